@@ -1,0 +1,251 @@
+#include "filters/word/WordFilter.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "filters/html/HtmlFilterIds.h"
+#include "filters/word/WordDocument.h"
+#include "filters/word/WordFilterIds.h"
+#include "platform/base/Environment.h"
+#include "platform/base/File.h"
+#include "platform/base/TextEncoding.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/registry/RegistryKey.h"
+#include "platform/ui/Resources.h"
+#include "studio/project/WordBridge.h"
+
+namespace {
+
+// Process-wide: the next temporary folder number to try, and the last intermediate
+// file number used.
+int g_tempFolderNumber = 1;
+int g_intermediateNumber = 0;
+
+std::u16string Wide(const CString& text) { return leaf::Utf8ToUtf16(text.str()); }
+
+CString Narrow(LPCOLESTR text) { return CString(leaf::Utf16ToUtf8(text)); }
+
+// A failure of a bridge call inside the save, carrying its HRESULT.
+class WordCallFailed : public std::exception {
+public:
+    explicit WordCallFailed(HRESULT result) : m_result(result) {
+        m_text.Format("The operation failed (error 0x%08X).", static_cast<unsigned>(result));
+    }
+    HRESULT Result() const { return m_result; }
+    const char* what() const noexcept override { return m_text.c_str(); }
+
+private:
+    HRESULT m_result;
+    CString m_text;
+};
+
+}  // namespace
+
+CWordFilter::~CWordFilter() {
+    m_htmlFilter.Reset();
+    if (m_word)
+        QuitWord(m_word);
+    DeleteIntermediates();
+    // The temporary folder goes only when nothing else is left in it.
+    if (!m_tempFolder.IsEmpty())
+        ::rmdir(m_tempFolder.c_str());
+    m_documents.clear();
+}
+
+BOOL CWordFilter::IsWordInstalled() {
+    leaf::RegistryKey word = leaf::RegistryKey::Open(HKEY_CLASSES_ROOT, "Word.Application");
+    if (!word.IsOpen())
+        return FALSE;
+    leaf::RegistryKey curVer = leaf::RegistryKey::Open(word.Handle(), "CurVer");
+    if (!curVer.IsOpen())
+        return FALSE;
+    CString progId(curVer.ReadString().value_or(std::string()));
+    CString version = progId.Mid(progId.ReverseFind('.') + 1);
+    return std::atoi(version.c_str()) > 8 ? TRUE : FALSE;
+}
+
+BOOL CWordFilter::FolderExists(const char* path) {
+    if (path == nullptr)
+        return FALSE;
+    CFileStatus status;
+    return CFile::GetStatus(path, status) && (status.m_attribute & CFile::directory) != 0 ? TRUE : FALSE;
+}
+
+BOOL CWordFilter::CreateFolderPath(const char* path) {
+    if (path == nullptr || *path == '\0')
+        return FALSE;
+    if (FolderExists(path))
+        return TRUE;
+    CString full(path);
+    // Each prefix up to a separator, then the whole path.
+    for (int separator = full.Find('/', 1); separator != -1; separator = full.Find('/', separator + 1)) {
+        CString prefix = full.Left(separator);
+        if (!FolderExists(prefix.c_str()))
+            ::mkdir(prefix.c_str(), 0777);
+    }
+    if (!FolderExists(path))
+        ::mkdir(path, 0777);
+    return FolderExists(path);
+}
+
+void CWordFilter::DeleteFolderTree(const char* folder) {
+    if (folder != nullptr && *folder != '\0')
+        leaf::DeleteTree(folder);
+}
+
+void CWordFilter::CreateTempFolder() {
+    std::string base = leaf::GetTempFolder();
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    for (;;) {
+        m_tempFolder.Format("%s/wordintake.%.3d", base.c_str(), g_tempFolderNumber);
+        if (g_tempFolderNumber >= 999 || !FolderExists(m_tempFolder.c_str()))
+            break;
+        ++g_tempFolderNumber;
+    }
+    // The name is kept even when the folder cannot be made: the saves into it then fail
+    // with Word's own message.
+    CreateFolderPath(m_tempFolder.c_str());
+}
+
+BOOL CWordFilter::MakeIntermediateName(CString& name) {
+    for (;;) {
+        if (g_intermediateNumber >= 9999) {
+            name.Empty();
+            return FALSE;
+        }
+        ++g_intermediateNumber;
+        name.Format("%s/$doc%.4d.htm", m_tempFolder.c_str(), g_intermediateNumber);
+        CFileStatus status;
+        if (!CFile::GetStatus(name.c_str(), status))
+            return TRUE;
+    }
+}
+
+HRESULT CWordFilter::Initialize() {
+    if (!m_wordChecked) {
+        if (!IsWordInstalled())
+            return E_FAIL;
+        m_wordChecked = true;
+    }
+    leaf::ComPtr<IInputFilter> html;
+    HRESULT hr = CoCreateInstance(CLSID_HtmlFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IInputFilter,
+                                  html.ReceiveVoid());
+    if (FAILED(hr))
+        return hr;
+    hr = html->Initialize();
+    if (FAILED(hr))
+        return hr;
+    m_htmlFilter = html;
+    if (m_tempFolder.IsEmpty())
+        CreateTempFolder();
+    return S_OK;
+}
+
+HRESULT CWordFilter::Prepare(LPCOLESTR sourcePath, LPCOLESTR, IFilterHost* host) {
+    if (sourcePath == nullptr || host == nullptr)
+        return E_POINTER;
+    // Without a successful Initialize there is no HTML filter to hand the page to.
+    if (!m_htmlFilter)
+        return E_UNEXPECTED;
+    CString intermediate;
+    if (!MakeIntermediateName(intermediate))
+        return kNoIntermediateName;
+    if (!m_word) {
+        auto word = std::make_unique<COleDispatchDriver>();
+        HRESULT hr = StartWord(word.get());
+        if (FAILED(hr))
+            return hr;
+        m_word = std::move(word);
+    }
+
+    CString source = Narrow(sourcePath);
+    HRESULT hr = SaveDocumentAsHtml(source, intermediate, host);
+    if (FAILED(hr)) {
+        CFileStatus status;
+        if (CFile::GetStatus(intermediate.c_str(), status))
+            ::unlink(intermediate.c_str());
+        return hr;
+    }
+    // The pictures that Word wrote beside the page are named as lying beside the document.
+    int separator = source.ReverseFind('/');
+    CString documentFolder = separator >= 0 ? source.Left(separator) : CString();
+    hr = m_htmlFilter->Prepare(Wide(intermediate).c_str(), Wide(documentFolder).c_str(), host);
+    if (FAILED(hr))
+        return hr;
+    CString key = source;
+    key.MakeLower();
+    m_documents[key] = intermediate;
+    return S_OK;
+}
+
+HRESULT CWordFilter::Convert(LPCOLESTR sourcePath, LPCOLESTR destinationPath, LONG flags, IFilterHost* host) {
+    if (sourcePath == nullptr || destinationPath == nullptr || host == nullptr)
+        return E_POINTER;
+    if (!m_htmlFilter)
+        return E_UNEXPECTED;
+    CString source = Narrow(sourcePath);
+    CString key = source;
+    key.MakeLower();
+    auto found = m_documents.find(key);
+    if (found == m_documents.end()) {
+        CString message = leaf::ui::FormatResString(IDS_WORD_NO_INTERMEDIATE, source.c_str());
+        host->SetErrorDetails(Wide(message).c_str());
+        return E_FAIL;
+    }
+    return m_htmlFilter->Convert(Wide(found->second).c_str(), destinationPath, flags, host);
+}
+
+HRESULT CWordFilter::GetSize(LPCOLESTR sourcePath, LONG flags, LONG* units) {
+    if (!m_htmlFilter) {
+        if (units != nullptr)
+            *units = 0;
+        return sourcePath == nullptr || units == nullptr ? E_POINTER : E_UNEXPECTED;
+    }
+    // The HTML filter measures the Word document itself: its page does not exist yet
+    // while the dependency scan is totalled.
+    return m_htmlFilter->GetSize(sourcePath, flags, units);
+}
+
+HRESULT CWordFilter::SaveDocumentAsHtml(const CString& document, const CString& intermediate, IFilterHost* host) {
+    CWordDocument wordDocument;
+    HRESULT hr = S_OK;
+    try {
+        HRESULT opened = OpenWordDocument(m_word.get(), &wordDocument, document.c_str(), FALSE);
+        if (FAILED(opened))
+            throw WordCallFailed(opened);
+        wordDocument.SaveAs(intermediate, wordid::kFormatHtml, 0);
+        HRESULT closed = CloseWordDocument(m_word.get(), &wordDocument);
+        if (FAILED(closed))
+            throw WordCallFailed(closed);
+    } catch (const WordCallFailed& failure) {
+        hr = failure.Result();
+        host->SetErrorDetails(Wide(leaf::ui::FormatResString(IDS_WORD_SAVE_FAILED, failure.what())).c_str());
+    } catch (...) {
+        hr = WordExceptionResult();
+        CString text = WordExceptionText();
+        host->SetErrorDetails(Wide(leaf::ui::FormatResString(IDS_WORD_SAVE_FAILED, text.c_str())).c_str());
+        // A document whose save failed is not left open in Word.
+        if (wordDocument.GetDispatch() != nullptr)
+            CloseWordDocument(m_word.get(), &wordDocument);
+    }
+    wordDocument.ReleaseDispatch();
+    return hr;
+}
+
+void CWordFilter::DeleteIntermediates() {
+    for (auto entry = m_documents.begin(); entry != m_documents.end(); entry = m_documents.erase(entry)) {
+        const CString& intermediate = entry->second;
+        CFileStatus status;
+        if (CFile::GetStatus(intermediate.c_str(), status))
+            ::unlink(intermediate.c_str());
+        int dollar = intermediate.ReverseFind('$');
+        if (dollar < 0)
+            continue;
+        CString companion = intermediate.Left(dollar) + intermediate.Mid(dollar, 8) + "_files";
+        DeleteFolderTree(companion.c_str());
+    }
+}
