@@ -1,9 +1,10 @@
-// Preparing and converting on worker threads, as a client sees it: a book built with
-// several workers (LEAF_FILTER_WORKERS) fires the same events, in the same number and
-// order, on the client's thread, and ends with the same result, error and files as the
-// same book built with every filter call on the client's thread; also when the client
-// aborts in the middle of a page, when two pages fail, and when a filter's answer
-// depends on what an earlier page did.
+// Preparing, converting and encoding pages for the compiler on worker threads, as a
+// client sees it: a book built with several workers (LEAF_FILTER_WORKERS) fires the same
+// events, in the same number and order, on the client's thread, and ends with the same
+// result, error, files and e-book as the same book built with every filter call and
+// every page's encoding on the client's thread; also when the client aborts in the
+// middle of a page, when two pages fail to convert, when a page fails to encode, and
+// when a filter's answer depends on what an earlier page did.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "platform/base/File.h"
 #include "platform/registry/Profile.h"
 #include "tests/sdk/control/SdkTestSupport.h"
+#include "tests/support/EBookArchive.h"
 #include "tests/support/TestPictures.h"
 
 namespace sdktest {
@@ -36,13 +38,21 @@ struct RunSeen {
     bool eventsOnClientThread = true;
     std::string package;  // the package file's text (its new identifier left out)
     std::map<std::string, std::string> workFiles;  // the work folder's files, by relative path
+    std::map<std::string, std::string> eBook;      // the e-book's entries (identifier and time left out)
 
     bool operator==(const RunSeen&) const = default;
 };
 
 void PrintTo(const RunSeen& run, std::ostream* out) {
     *out << "prepared " << run.prepared << " built " << run.built << " error " << run.errorCode << " \""
-         << run.errorDetails << "\", " << run.events.size() << " events";
+         << run.errorDetails << "\", " << run.events.size() << " events, " << run.eBook.size() << " e-book entries";
+}
+
+// A build's new identifier and the time it was written, left out of a text.
+std::string WithoutBuildIdentity(const std::string& text) {
+    static const std::regex identity(
+        "\\{[0-9A-F-]{36}\\}|urn:uuid:[0-9a-f-]{36}|\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ");
+    return std::regex_replace(text, identity, "(build)");
 }
 
 // When the client's handler steps in: at the n-th progress event of a step.
@@ -67,8 +77,10 @@ protected:
 
     // A book of linked chapters (each long enough for many progress events), a contents
     // page, a picture, and test pages: `failing` ones fail to convert, and two in one
-    // folder add the same output file (the second one is refused).
-    void MakeBook(int chapters, const std::vector<int>& failing = {}) {
+    // folder add the same output file (the second one is refused). With `illFormedAt`,
+    // a test page whose converted page is not well formed (an end tag without its start)
+    // stands before that chapter.
+    void MakeBook(int chapters, const std::vector<int>& failing = {}, int illFormedAt = 0) {
         std::string contents = "<html><body><h1>Contents</h1>";
         for (int i = 1; i <= chapters; ++i) {
             const std::string name = "chapter" + std::to_string(i) + ".html";
@@ -83,6 +95,8 @@ protected:
                 page += "<p>Paragraph " + std::to_string(paragraph) + " of chapter " + std::to_string(i) +
                         ", with <b>some</b> words &amp; an entity.</p>\n";
             page += "</body></html>\n";
+            if (i == illFormedAt)
+                spine.push_back(Source("book/broken.tpg", "a page that ends </div> what it never began"));
             spine.push_back(Source("book/" + name, page));
         }
         contents += "</body></html>\n";
@@ -128,6 +142,8 @@ protected:
         seen.events = sink->events;
         leaf::ReadFileBytes(folder / "work/book/book.opf", seen.package);
         seen.package = std::regex_replace(seen.package, std::regex("\\{[0-9A-F-]{36}\\}"), "{GUID}");
+        for (auto& [name, bytes] : leaf::test::UnpackEBook(folder / "out/book.lit"))
+            seen.eBook[name] = WithoutBuildIdentity(bytes);
         if (fs::exists(folder / "work/book"))
             for (const auto& entry : fs::recursive_directory_iterator(folder / "work/book"))
                 if (entry.is_regular_file() && entry.path().extension() != ".opf")
@@ -155,8 +171,12 @@ TEST_F(ParallelFilterCalls, AWholeBuildFiresTheSameEventsAndWritesTheSamePackage
         EXPECT_EQ(serial.events, parallel.events) << workers << " workers";
         EXPECT_EQ(serial.package, parallel.package) << workers << " workers";
         EXPECT_EQ(serial.workFiles, parallel.workFiles) << workers << " workers";
+        EXPECT_EQ(serial.eBook, parallel.eBook) << workers << " workers";
         EXPECT_TRUE(parallel.eventsOnClientThread);
     }
+    // The e-book holds every page, as the compiler was given it.
+    ASSERT_EQ(1u, serial.eBook.count("chapter24.html"));
+    EXPECT_NE(std::string::npos, serial.eBook.at("chapter24.html").find("Paragraph 19 of chapter 24"));
 }
 
 // Aborting at a progress event inside a page: the filter sees the abort there and stops
@@ -167,13 +187,32 @@ TEST_F(ParallelFilterCalls, AnAbortInsideAPageEndsTheRunAsBefore) {
     ASSERT_TRUE(whole.built);
     for (const Intervention intervention : {Intervention{Intervention::Action::Abort, 1, 40},
                                             Intervention{Intervention::Action::Abort, 2, 3},
-                                            Intervention{Intervention::Action::Abort, 2, 150}}) {
+                                            Intervention{Intervention::Action::Abort, 2, 150},
+                                            Intervention{Intervention::Action::Abort, 3, 2},
+                                            Intervention{Intervention::Action::Abort, 3, 45},
+                                            Intervention{Intervention::Action::Abort, 3, 160}}) {
         const RunSeen serial = Run(1, intervention);
         EXPECT_FALSE(serial.built);
         EXPECT_EQ(LCERR_ABORTED, serial.errorCode);
         EXPECT_LT(serial.events.size(), whole.events.size());
         const RunSeen parallel = Run(4, intervention);
         EXPECT_EQ(serial, parallel) << "abort at event " << intervention.atEvent << " of step " << intervention.step;
+        EXPECT_TRUE(parallel.eventsOnClientThread);
+    }
+}
+
+// A page whose converted form is not well formed stops the compile step at that page,
+// with the encoder's message, also when the pages after it were encoded ahead.
+TEST_F(ParallelFilterCalls, APageThatFailsToEncodeEndsTheBuildThereAsBefore) {
+    MakeBook(12, {}, 4);
+    const RunSeen serial = Run(1);
+    EXPECT_FALSE(serial.built);
+    EXPECT_EQ(LCERR_ENCODEHTML, serial.errorCode);
+    EXPECT_NE(std::string::npos, serial.errorDetails.find("is not well-formed")) << serial.errorDetails;
+    EXPECT_NE(std::string::npos, serial.errorDetails.find("broken")) << serial.errorDetails;
+    for (int workers : {2, 8}) {
+        const RunSeen parallel = Run(workers);
+        EXPECT_EQ(serial, parallel) << workers << " workers";
         EXPECT_TRUE(parallel.eventsOnClientThread);
     }
 }
