@@ -177,8 +177,21 @@ std::vector<StyleSheetUrl> FindStyleSheetUrlSpans(std::string_view text) {
 }
 
 std::string QuotedStyleSheetString(std::string_view value) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string quoted = "\"";
     for (char ch : value) {
+        const auto code = static_cast<unsigned char>(ch);
+        if (code < 0x20 || code == 0x7F) {
+            // A line break (or any control character) may not stand raw in a string: the
+            // line end would end the string and the declaration with it. It is written as
+            // a hexadecimal escape, ended by the one blank such an escape takes.
+            quoted += '\\';
+            if (code >= 0x10)
+                quoted += kHex[code >> 4];
+            quoted += kHex[code & 0xF];
+            quoted += ' ';
+            continue;
+        }
         if (ch == '"' || ch == '\\')
             quoted += '\\';
         quoted += ch;

@@ -59,12 +59,22 @@ TEST(StyleSheetUrlSpans, MarkEachValueAndKeepItsFragment) {
     EXPECT_EQ("#f", urls[2].fragment);
 }
 
-// A value written back where a reference stood reads as the same target.
+// A value written back where a reference stood reads as the same target, on one line:
+// a line break that stood raw in the string would end it and the declaration.
 TEST(StyleSheetUrlSpans, AQuotedValueReadsBackAsItself) {
-    for (const std::string value : {"plain.png", "a \"b\".png", "back\\slash.png", ""}) {
-        const std::string css = "p{b:url(" + leaf::QuotedStyleSheetString(value) + ")}";
-        const std::vector<std::string> targets = leaf::FindStyleSheetUrls(css);
-        EXPECT_EQ(value.empty() ? std::vector<std::string>{} : std::vector<std::string>{value}, targets) << css;
+    for (const std::string value : {"plain.png", "a \"b\".png", "back\\slash.png", "", "a.png#x\ny",
+                                    "c\r\nr.png", "form\ffeed 1.png", "tab\tA.png"}) {
+        const std::string quoted = leaf::QuotedStyleSheetString(value);
+        EXPECT_EQ(std::string::npos, quoted.find_first_of("\n\r\f")) << quoted;
+        const std::string css = "p{b:url(" + quoted + ");c:d}";
+        const auto urls = leaf::FindStyleSheetUrlSpans(css);
+        if (value.empty()) {
+            EXPECT_TRUE(urls.empty()) << css;
+            continue;
+        }
+        ASSERT_EQ(1u, urls.size()) << css;
+        EXPECT_EQ(value, urls[0].target + urls[0].fragment) << css;
+        EXPECT_EQ(")", css.substr(urls[0].end, 1)) << css;
     }
 }
 

@@ -88,6 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const leaf::StyleSheetUrl& url : leaf::FindStyleSheetUrlSpans(input)) {
         Check(last <= url.begin && url.begin <= url.end && url.end <= input.size());
         last = url.end;
+        // Written back, the value stays on its line and reads as itself.
+        const std::string quoted = leaf::QuotedStyleSheetString(url.target + url.fragment);
+        Check(quoted.find_first_of("\n\r\f") == std::string::npos);
+        const std::vector<leaf::StyleSheetUrl> again = leaf::FindStyleSheetUrlSpans("a{b:url(" + quoted + ")}");
+        Check(again.size() == 1 && again[0].target + again[0].fragment == url.target + url.fragment);
     }
 
     // Every line of the input is written, ended as the input ended it.
