@@ -737,7 +737,9 @@ void CXhtmlSerializer::FlushText() {
             return;
         }
         if (blank && content != Content::Flow && content != Content::Phrasing) {
-            CurrentBuffer() += text;
+            // White space between elements (a list's items, a table's rows) is escaped as
+            // running text is: a form feed there is no character XML allows.
+            litgen::AppendEscapedXmlText(CurrentBuffer(), text, &m_changes.characters);
             return;
         }
         if (!blank && std::any_of(m_frames.begin(), m_frames.end(), [](const Frame& frame) { return frame.heldByVoid; }))

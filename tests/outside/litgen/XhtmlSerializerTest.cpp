@@ -125,6 +125,12 @@ const Case kCases[] = {
      {"<ul><li>stray</li><li>one</li><li><p>two</p></li></ul>"}, {}},
     {"StrayTableContentGetsRowsAndCells", "page.htm", "<table><td>c</td>t</table>",
      {"<table><tr><td>c</td><td>t</td></tr></table>"}, {}},
+    // Form feeds between the items of lists and the rows of a table, as older documents
+    // have them: no character XML allows, wherever it stands.
+    {"FormFeedsBetweenElements", "page.htm",
+     "<dl>\f<dt>t</dt>\f<dd>d</dd></dl><ul>\f<li>a</li>\f\n<li>b</li></ul>"
+     "<table>\f<tr><td>c</td></tr>\f<tr><td>e</td></tr></table>",
+     {"<dt>t</dt>", "<li>b</li>", "<td>e</td>"}, {"\f"}},
     // XHTML holds columns in column groups, and rows in row groups or directly, not both.
     {"TableColumnsGetTheirGroupAndRowsOneForm", "page.htm",
      "<table><col align=\"left\"/><col/><tbody><tr><td>a</td></tr></tbody><tr><td>b</td></tr></table>"
