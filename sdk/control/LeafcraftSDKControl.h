@@ -179,7 +179,10 @@ private:
     BOOL ScanDependencies();
     // `ahead`: what a worker recorded preparing a file, when one did (see RunFilterCall).
     BOOL ScanSourceFile(const CString& path, std::unique_ptr<CFilterWorkerPool::Outcome> ahead = nullptr);
-    BOOL SortDependencies(std::vector<CString>& missing, std::vector<CString>& external);
+    // `leftOut`, when given, gets a line for each outside file that was put on the external
+    // list because it does not hold what the link claims (a picture, a style sheet).
+    BOOL SortDependencies(std::vector<CString>& missing, std::vector<CString>& external,
+                          std::vector<CString>* leftOut = nullptr);
     CString FindSourceFolder(BOOL spineOnly) const;
     BOOL IsSpineItem(int index) const;
     // TRUE for a path spelled below the source folder whose file really lies outside it,

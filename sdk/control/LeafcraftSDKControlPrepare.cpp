@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/ContentType.h"
+#include "common/FileContentCheck.h"
 #include "platform/base/Path.h"
 #include "platform/base/TextEncoding.h"
 #include "sdk/LeafcraftSDK.h"
@@ -28,6 +29,14 @@ namespace {
 constexpr size_t kPreparationsAheadPerWorker = 8;
 
 leaf::Bstr Wide(const CString& text) { return leaf::Bstr::FromUtf8(text.str()); }
+
+// The line that says why an outside file was left out of the book.
+CString OutsideFileLeftOut(const CString& path, const CString& type) {
+    const bool picture = leaf::StartsWithNoCase(type.str(), "image/");
+    return "The file \"" + path + "\" outside the source folder is named as " +
+           (picture ? "a picture" : "a style sheet") + " (" + type + ") but does not hold " +
+           (picture ? "a picture of a kind the e-book takes" : "style-sheet text") + ": it is left out of the book.";
+}
 
 CString Slashed(const CString& path) {
     CString result = path;
@@ -197,7 +206,8 @@ BOOL CLeafcraftSDKControl::PrepareEBook() {
         if (!ScanDependencies())
             return FALSE;
 
-        BOOL complete = SortDependencies(m_missingFiles, m_externalFiles);
+        std::vector<CString> leftOut;
+        BOOL complete = SortDependencies(m_missingFiles, m_externalFiles, &leftOut);
 
         m_prepared = TRUE;
         m_progressDetail.Empty();
@@ -213,7 +223,7 @@ BOOL CLeafcraftSDKControl::PrepareEBook() {
             return FALSE;
         }
         if (!complete)
-            SetError(LCWARN_INVALIDDEPENDENCIES);
+            SetError(LCWARN_INVALIDDEPENDENCIES, JoinLines(leftOut));
         return TRUE;
     } catch (...) {
         // No automation exception leaves a run; the scope clears the flag.
@@ -340,6 +350,10 @@ BOOL CLeafcraftSDKControl::ScanDependencies() {
             IsSpineItem(i) ||
             !styleSheets.insert(leaf::ToLowerAscii(path.str())).second || LeavesSourceFolder(path))
             continue;
+        // One from outside the source folder that is no style sheet is not read at all.
+        if (!leaf::StartsWithNoCase(path.str(), (m_sourceFolder + "/").str()) &&
+            !leaf::HoldsWhatItsTypeClaims(FindExistingFile(path).str(), "text/css"))
+            continue;
         if (!ScanSourceFile(path))
             return FALSE;
     }
@@ -359,7 +373,8 @@ BOOL CLeafcraftSDKControl::LeavesSourceFolder(const CString& path) const {
     return !real.empty() && !folder.empty() && !leaf::path::IsUnderFolder(folder, real) ? TRUE : FALSE;
 }
 
-BOOL CLeafcraftSDKControl::SortDependencies(std::vector<CString>& missing, std::vector<CString>& external) {
+BOOL CLeafcraftSDKControl::SortDependencies(std::vector<CString>& missing, std::vector<CString>& external,
+                                            std::vector<CString>* leftOut) {
     BOOL result = TRUE;
     CString prefix = m_sourceFolder + "/";
     // Which items are in the spine, by manifest index, kept in step with the removals.
@@ -387,8 +402,17 @@ BOOL CLeafcraftSDKControl::SortDependencies(std::vector<CString>& missing, std::
             fate = Fate::External;
             if (path.GetLength() > 0 && path[0] == '/') {
                 CString type = GetContentType(path);
-                if (leaf::StartsWithNoCase(type.str(), "image/") || type.CompareNoCase("text/css") == 0)
-                    fate = FileOnly(FindExistingFile(path)).IsEmpty() ? Fate::Missing : Fate::Keep;
+                if (leaf::StartsWithNoCase(type.str(), "image/") || type.CompareNoCase("text/css") == 0) {
+                    const CString onDisk = FileOnly(FindExistingFile(path));
+                    fate = onDisk.IsEmpty() ? Fate::Missing : Fate::Keep;
+                    // An outside file goes into the book only when it is what the link
+                    // claims; any other file of the machine stays out, unread.
+                    if (fate == Fate::Keep && !leaf::HoldsWhatItsTypeClaims(onDisk.str(), type.str())) {
+                        fate = Fate::External;
+                        if (leftOut != nullptr)
+                            leftOut->push_back(OutsideFileLeftOut(item->m_strPath, type));
+                    }
+                }
             }
             if (fate == Fate::External) {
                 int colon = path.Find(':');

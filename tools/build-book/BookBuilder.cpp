@@ -1,5 +1,6 @@
 #include "tools/build-book/BookBuilder.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/base/ModulePath.h"
@@ -209,6 +210,16 @@ bool CBookBuilder::Prepare() {
             // without them.
             std::fprintf(m_out, "warning %d: %s\n", static_cast<int>(LCWARN_INVALIDDEPENDENCIES),
                          ErrorMessage(LCWARN_INVALIDDEPENDENCIES, "").c_str());
+            // The details say, a line each, why outside files were left out.
+            leaf::Variant details;
+            if (Call(sdkdispid::GetErrorDetails, "GetErrorDetails", {}, details)) {
+                const std::string lines = details.ToUtf8();
+                for (size_t at = 0; at < lines.size();) {
+                    const size_t end = std::min(lines.find('\n', at), lines.size());
+                    std::fprintf(m_out, "  %s\n", lines.substr(at, end - at).c_str());
+                    at = end + 1;
+                }
+            }
             PrintCollection("missing", sdkdispid::GetMissingFiles, "GetMissingFiles");
             PrintCollection("outside", sdkdispid::GetExternalFiles, "GetExternalFiles");
         }

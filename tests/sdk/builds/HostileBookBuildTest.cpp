@@ -3,10 +3,12 @@
 // that is not a picture, a style sheet of one 5 MB line. Each either builds into an
 // e-book whose items are sound or fails with an error code and writes no e-book.
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
 #include "tests/sdk/builds/BuildsTestSupport.h"
+#include "tests/support/TestPictures.h"
 
 namespace buildstest {
 namespace {
@@ -148,6 +150,73 @@ TEST_F(HostileBookBuild, AStyleSheetOfOneFiveMegabyteLineArrivesWhole) {
     const std::string& item = entries["long.css"];
     EXPECT_EQ(expected.size() + 1, item.size());
     EXPECT_TRUE(item == expected + "\n") << "the style sheet changed beyond its colours";
+}
+
+// Files outside the source folder, named by every kind of link a page has for pictures
+// and style sheets: each goes into the book only when it holds what the link claims;
+// any other is listed as outside, named in the warning's details, and never read into
+// the book.
+TEST_F(HostileBookBuild, OutsideFilesGoIntoTheBookOnlyWhenTheyAreWhatTheLinkClaims) {
+    leaf::test::TempFolder elsewhere;
+    const std::string key = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAABG5vbmU=\n"
+                            "-----END OPENSSH PRIVATE KEY-----\n";
+    const std::string passwd = "root:x:0:0:root:/root:/bin/bash\nauthor:x:1000:1000::/home/author:/bin/sh\n";
+    struct OutsideFile {
+        std::string name;
+        std::string bytes;
+        std::string link;  // the markup that names it; "$" stands for its path
+        bool packaged;
+    };
+    const std::vector<OutsideFile> files = {
+        {"id_rsa.png", key, "<img src=\"$\" alt=\"k\">", false},
+        {"notes.png", "only text under a picture's name\n", "<input type=\"image\" src=\"$\" alt=\"n\">", false},
+        {"real.png", leaf::test::OnePixelPng(), "<img src=\"$\" alt=\"r\">", true},
+        {"passwd.css", passwd, "<link rel=\"stylesheet\" href=\"$\">", false},
+        {"real.css", "p { color: red }\n", "<link rel=\"stylesheet\" href=\"$\">", true},
+        {"group.css", passwd, "<style>@import \"$\";</style>", false},
+        {"token.gif", "secret=42\n", "<div style=\"background: url('$')\">t</div>", false},
+        {"paper.gif", leaf::test::OnePixelGif(5), "<div style=\"background: url('$')\">p</div>", true},
+        {"config.css", "{\"token\": \"secret\"}\n", "<link rel=\"stylesheet\" href=\"$\">", false},
+    };
+    std::string head, body;
+    std::vector<std::string> listed;
+    for (const OutsideFile& file : files) {
+        const std::string path = elsewhere.WriteFile(file.name, file.bytes);
+        std::string link = file.link;
+        link.replace(link.find('$'), 1, path);
+        (file.link.starts_with("<link") || file.link.starts_with("<style") ? head : body) += link + "\n";
+        if (!file.packaged)
+            listed.push_back(path);
+    }
+    const std::string page = folder.WriteFile(
+        "book/page.html", "<html><head><title>Outside</title>" + head + "</head><body><p>x</p>" + body + "</body></html>");
+    Prepare({page});
+    EXPECT_EQ(LCWARN_INVALIDDEPENDENCIES, control.ErrorCode());
+    const std::string details = control.ErrorDetails();
+    for (const std::string& path : listed)
+        EXPECT_NE(std::string::npos, details.find("\"" + path + "\" outside the source folder")) << details;
+    std::vector<std::string> external = control.Collection(sdkdispid::GetExternalFiles);
+    std::sort(external.begin(), external.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, external);
+    EXPECT_TRUE(control.Collection(sdkdispid::GetMissingFiles).empty());
+
+    const std::string eBook = folder / "out/outside.epub";
+    ASSERT_TRUE(Build(eBook));
+    auto entries = UnpackEBook(eBook);
+    for (const OutsideFile& file : files) {
+        SCOPED_TRACE(file.name);
+        EXPECT_EQ(file.packaged ? 1u : 0u, entries.count("external/" + file.name));
+        if (file.packaged) {
+            EXPECT_EQ(file.bytes, entries["external/" + file.name]);
+        }
+    }
+    // Nothing of the files left out reached the book under any name.
+    for (const auto& [name, bytes] : entries) {
+        EXPECT_EQ(std::string::npos, bytes.find("PRIVATE KEY")) << name;
+        EXPECT_EQ(std::string::npos, bytes.find("root:x:0:0")) << name;
+        EXPECT_EQ(std::string::npos, bytes.find("secret")) << name;
+    }
 }
 
 }  // namespace
