@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "common/ContentType.h"
+#include "common/SourceSet.h"
 #include "common/StyleSheetUrls.h"
 #include "common/WideBuffer.h"
 #include "platform/base/File.h"
@@ -118,9 +119,14 @@ BOOL CLinkCollector::OnTag(std::u16string_view tagName, std::u16string_view attr
         // A value is read as a browser reads it: "a&amp;b.html" names the file a&b.html.
         const std::u16string item = DecodeAttributeValue(raw);
         CString value;
-        if (ValueOf(item, u"src=", value) || ValueOf(item, u"background=", value)) {
+        if (ValueOf(item, u"src=", value) || ValueOf(item, u"background=", value) ||
+            ValueOf(item, u"poster=", value)) {
             AddTarget(value);
-        } else if (ValueOf(item, u"href=", value)) {
+        } else if (ValueOf(item, u"srcset=", value)) {
+            // Every candidate: a reader may show any of them.
+            for (const leaf::SourceSetCandidate& candidate : leaf::ParseSourceSet(value.str()))
+                AddTarget(CString(candidate.url));
+        } else if (ValueOf(item, u"href=", value) || ValueOf(item, u"xlink:href=", value)) {
             CString path;
             CString fragment;
             SplitFragment(value, path, fragment, FALSE);

@@ -1,7 +1,8 @@
 #pragma once
 
 // CLinkCollector: reads one HTML file with the UTF-16 scanner and collects the targets
-// of its links: every src= value, every href= value without its fragment, and the
+// of its links: every src= and poster= value, every candidate of a srcset= value, every
+// href= (and SVG xlink:href=) value without its fragment, and the
 // background= picture of a page or table, and the files named by url(...) in style
 // attributes and style elements. Character references in values are decoded first;
 // values are %XX-decoded and trimmed; empty ones are dropped. Links to the companion files that an Office word processor writes

@@ -1,7 +1,9 @@
 #include "outside/litgen/XhtmlSerializer.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "common/SourceSet.h"
 #include "markup/MarkupTables.h"
 #include "outside/litgen/FlatStyleRules.h"
 #include "outside/litgen/StyleReferences.h"
@@ -419,6 +421,10 @@ CXhtmlSerializer::References CXhtmlSerializer::CheckReferences(const Element& ru
     const std::string_view element = rule.name;
     bool turnedOff = false;
     for (auto& [name, value] : attributes) {
+        if (name == "srcset") {
+            MapSourceSet(name, value);
+            continue;
+        }
         const bool hyperlink = name == "href" && (element == "a" || element == "area");
         const bool resource = name == "src" || (name == "href" && element == "link") ||
                               (name == "poster" && element == "video") || (name == "data" && element == "object");
@@ -474,6 +480,29 @@ CXhtmlSerializer::References CXhtmlSerializer::CheckReferences(const Element& ru
             if (IsOneOf(name, {"rel", "target", "download", "hreflang", "type", "ping", "media", "referrerpolicy"}))
                 name = litgen::xhtml::DataAttributeName(name);
     return references;
+}
+
+void CXhtmlSerializer::MapSourceSet(std::string& name, std::string& value) {
+    // Each candidate names its item in the book; one the book does not hold, or whose
+    // picture readers need not show, is left out. Inline data stays.
+    size_t leftOut = 0;
+    const std::string mapped = leaf::MapSourceSet(value, [&](const std::string& url) -> std::optional<std::string> {
+        const litgen::LinkTarget target = litgen::ResolveLink(url, m_documentPath);
+        if (!target.local && leaf::StartsWithNoCase(url, "data:"))
+            return url;
+        const TargetInfo found =
+            target.local && !target.path.empty() && m_lookup ? m_lookup(target.path) : TargetInfo();
+        if (found.kind == Target::Missing || !found.foreignPictureType.empty()) {
+            ++leftOut;
+            return std::nullopt;
+        }
+        return litgen::RelativeHref(m_archivePath, found.archivePath);
+    });
+    m_changes.links += leftOut;
+    if (mapped.empty())
+        name = litgen::xhtml::DataAttributeName(name);  // no candidate left: the set says nothing
+    else
+        value = mapped;
 }
 
 void CXhtmlSerializer::StartHeadElement(const Element& rule, std::string_view sourceName,

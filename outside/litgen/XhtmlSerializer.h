@@ -148,6 +148,8 @@ private:
     };
     // Checks the links and sources of an element (its style attribute included).
     References CheckReferences(const litgen::xhtml::Element& rule, std::vector<litgen::xhtml::Attribute>& attributes);
+    // A srcset written with the book's items; without any, it is kept as a data- attribute.
+    void MapSourceSet(std::string& name, std::string& value);
     // Style text made fit for the e-book: url()s and imports of files not in it taken out
     // (counted with the links that name nothing), those of renamed files written to their
     // names, the declarations EPUB does not allow taken out, and nested rules written

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "common/ContentType.h"
 #include "common/LinkEscape.h"
+#include "common/SourceSet.h"
 #include "common/WideBuffer.h"
 #include "markup/MarkupTables.h"
 #include "platform/base/File.h"
@@ -222,12 +224,21 @@ BOOL CIntermediateEncoder::StartElement(const std::u16string& tag, StringView at
         std::u16string value = equals == std::u16string::npos ? std::u16string() : token.substr(equals + 1);
         // A link is read as a browser reads the value ("o&amp;2.gif" names o&2.gif); a
         // value whose links change is written back as attribute text.
-        const bool isHref = leaf::EqualsNoCase(name, u"href");
-        if (isHref || leaf::EqualsNoCase(name, u"src")) {
+        const bool isHref = leaf::EqualsNoCase(name, u"href") || leaf::EqualsNoCase(name, u"xlink:href");
+        // An SVG picture's href names a picture, as src does.
+        const bool pictureHref = isHref && leaf::EqualsNoCase(tag, u"image");
+        if (isHref || leaf::EqualsNoCase(name, u"src") || leaf::EqualsNoCase(name, u"poster")) {
             const std::string link = Narrow(DecodeAttributeValue(value));
-            const std::string mapped =
-                m_links.Map(link, isHref ? CPageLinkMapper::Kind::Hyperlink : CPageLinkMapper::Kind::Resource);
+            const std::string mapped = m_links.Map(link, isHref && !pictureHref ? CPageLinkMapper::Kind::Hyperlink
+                                                                                : CPageLinkMapper::Kind::Resource);
             if (mapped != link)
+                value = AttributeText(mapped);
+        } else if (leaf::EqualsNoCase(name, u"srcset")) {
+            const std::string set = Narrow(DecodeAttributeValue(value));
+            const std::string mapped = leaf::MapSourceSet(set, [this](const std::string& url) {
+                return std::optional<std::string>(m_links.Map(url, CPageLinkMapper::Kind::Resource));
+            });
+            if (mapped != set)
                 value = AttributeText(mapped);
         } else if (leaf::EqualsNoCase(name, u"style")) {
             const std::string css = Narrow(DecodeAttributeValue(value));

@@ -149,5 +149,37 @@ TEST_F(LinkedFilesBuild, ALinkThatLeadsOutOfTheSourceFolderIsLeftOut) {
         EXPECT_EQ(std::string::npos, contents.find("SECRET TEXT")) << name;
 }
 
+// The pictures of today's HTML: every candidate of an img's or a picture source's
+// srcset, a video's poster and an SVG picture's href (plain or xlink) are packaged like a
+// src, and the page names the book's items; a candidate the book lacks is left out.
+TEST_F(LinkedFilesBuild, PicturesNamedBySourceSetsPostersAndSvgArePackaged) {
+    const std::string page = folder.WriteFile(
+        "book/page.html",
+        "<html><head><title>Pictures</title></head><body>\n"
+        "<p><img src=\"pics/small.png\" srcset=\"pics/small.png 1x, ../art/large.png 2x,pics/gone.png 3x\" alt=\"a\"></p>\n"
+        "<picture><source srcset=\"pics/wide.png 800w, pics/narrow.png 400w\" media=\"(min-width: 600px)\">"
+        "<img src=\"pics/small.png\" alt=\"b\"></picture>\n"
+        "<video poster=\"pics/poster.png\" controls></video>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"9\" "
+        "height=\"9\"><image href=\"pics/drawn.png\" width=\"9\" height=\"9\"/>"
+        "<image xlink:href=\"pics/linked.png\" width=\"4\" height=\"4\"/></svg>\n"
+        "</body></html>");
+    const std::vector<std::string> pictures = {"small", "wide", "narrow", "poster", "drawn", "linked"};
+    for (const std::string& name : pictures)
+        folder.WriteFile("book/pics/" + name + ".png", leaf::test::OnePixelPng());
+    folder.WriteFile("art/large.png", leaf::test::OnePixelPng());
+    Prepare({page});
+    EXPECT_EQ(std::vector<std::string>{folder / "book/pics/gone.png"}, Missing());
+    const std::string eBook = folder / "out/pictures.epub";
+    ASSERT_TRUE(Build(eBook));  // epubcheck: no candidate names a file the book lacks
+    auto entries = UnpackEBook(eBook);
+    for (const std::string& name : pictures)
+        EXPECT_EQ(1u, entries.count("pics/" + name + ".png")) << name;
+    EXPECT_EQ(1u, entries.count("external/large.png"));
+    const std::string& markup = entries["page.html"];
+    EXPECT_NE(std::string::npos, markup.find("srcset=\"pics/small.png 1x, external/large.png 2x\"")) << markup;
+    EXPECT_NE(std::string::npos, markup.find("poster=\"pics/poster.png\"")) << markup;
+}
+
 }  // namespace
 }  // namespace buildstest
