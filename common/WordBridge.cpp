@@ -150,7 +150,7 @@ HRESULT QuitWord(std::unique_ptr<COleDispatchDriver>& application) {
 }
 
 HRESULT OpenWordDocument(COleDispatchDriver* application, COleDispatchDriver* document, const char* path,
-                         BOOL visible) {
+                         BOOL visible, CString* failure) {
     if (application == nullptr || application->GetDispatch() == nullptr || document == nullptr ||
         document->GetDispatch() != nullptr || path == nullptr)
         return E_INVALIDARG;
@@ -170,6 +170,8 @@ HRESULT OpenWordDocument(COleDispatchDriver* application, COleDispatchDriver* do
         return S_OK;
     } catch (...) {
         HRESULT hr = WordExceptionResult();
+        if (failure != nullptr)
+            *failure = WordExceptionText();
         // Whatever the failed open left behind is closed, unsaved.
         try {
             if (documents && documents.GetProperty(wordid::kCollectionCount).ToLong() > 0)

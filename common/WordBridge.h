@@ -69,8 +69,9 @@ HRESULT EnsureWordStarted(std::unique_ptr<COleDispatchDriver>& application);
 HRESULT OpenExistingWordDocument(std::unique_ptr<COleDispatchDriver>& application, COleDispatchDriver* document,
                                  const char* path);
 // Opens a document read-only, not added to the recent files, into `document` (which must
-// hold no dispatch yet). On failure every open document is closed unsaved.
+// hold no dispatch yet). On failure every open document is closed unsaved, and Word's
+// own text of the failure (why the file could not be opened) goes to `failure` when given.
 HRESULT OpenWordDocument(COleDispatchDriver* application, COleDispatchDriver* document, const char* path,
-                         BOOL visible);
+                         BOOL visible, CString* failure = nullptr);
 // Activates and closes a document without saving.
 HRESULT CloseWordDocument(COleDispatchDriver* application, COleDispatchDriver* document);

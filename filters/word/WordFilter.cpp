@@ -50,8 +50,10 @@ CString Narrow(LPCOLESTR text) { return CString(leaf::Utf16ToUtf8(text)); }
 // A failure of a bridge call inside the save, carrying its HRESULT.
 class WordCallFailed : public std::exception {
 public:
-    explicit WordCallFailed(HRESULT result) : m_result(result) {
-        m_text.Format("The operation failed (error 0x%08X).", static_cast<unsigned>(result));
+    // `text`: what Word said about the failure; without it the error code is named.
+    explicit WordCallFailed(HRESULT result, const CString& text = CString()) : m_result(result), m_text(text) {
+        if (m_text.IsEmpty())
+            m_text.Format("The operation failed (error 0x%08X).", static_cast<unsigned>(result));
     }
     HRESULT Result() const { return m_result; }
     const char* what() const noexcept override { return m_text.c_str(); }
@@ -282,9 +284,10 @@ HRESULT CWordFilter::SaveDocumentAsHtml(const CString& document, const CString& 
     CWordDocument wordDocument;
     HRESULT hr = S_OK;
     try {
-        HRESULT opened = OpenWordDocument(m_word.get(), &wordDocument, document.c_str(), FALSE);
+        CString why;
+        HRESULT opened = OpenWordDocument(m_word.get(), &wordDocument, document.c_str(), FALSE, &why);
         if (FAILED(opened))
-            throw WordCallFailed(opened);
+            throw WordCallFailed(opened, why);
         wordDocument.SaveAs(intermediate, wordid::kFormatHtml, 0);
         HRESULT closed = CloseWordDocument(m_word.get(), &wordDocument);
         if (FAILED(closed))

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <string_view>
 
 #include "outside/word/XmlScanner.h"
 #include "platform/base/File.h"
@@ -165,6 +166,87 @@ bool LooksLikePackage(const std::string& path) {
     } catch (const CFileException&) {
         return false;
     }
+}
+
+namespace {
+
+// Why the package's parts are no document's: no main part, a part that does not inflate,
+// or parts that inflate beyond the bounds. Each part is inflated (and thrown away) to
+// count what it holds, whatever sizes its headers claim.
+std::string WhyNotAWordPackage(const std::string& path) {
+    int error = 0;
+    std::unique_ptr<zip_t, ZipCloser> archive(zip_open(path.c_str(), ZIP_RDONLY, &error));
+    if (!archive)
+        return "it is damaged: it starts as a Word document package but cannot be read as one.";
+    if (zip_name_locate(archive.get(), "word/document.xml", ZIP_FL_NOCASE) < 0)
+        return "it is a package without the main part of a Word document (word/document.xml).";
+    const auto megabytes = [](std::uint64_t bytes) { return std::to_string(bytes / (1024 * 1024)) + " MB"; };
+    const auto tooLarge = [&](const char* name) {
+        return std::string("its part \"") + name + "\" inflates to more than " + megabytes(kLargestPackagePart) +
+               ", the most a part of a Word document may hold here.";
+    };
+    std::uint64_t total = 0;
+    std::string buffer(64 * 1024, '\0');
+    const zip_int64_t entries = zip_get_num_entries(archive.get(), 0);
+    for (zip_int64_t index = 0; index < entries; ++index) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0)
+            return "it is damaged: a part of its package cannot be read.";
+        const char* name = (stat.valid & ZIP_STAT_NAME) != 0 && stat.name != nullptr ? stat.name : "?";
+        if ((stat.valid & ZIP_STAT_SIZE) != 0 && stat.size > kLargestPackagePart)
+            return tooLarge(name);
+        zip_file_t* file = zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(index), 0);
+        if (file == nullptr)
+            return std::string("it is damaged: its part \"") + name + "\" cannot be read.";
+        std::uint64_t size = 0;
+        zip_int64_t read = 0;
+        while ((read = zip_fread(file, buffer.data(), buffer.size())) > 0) {
+            size += static_cast<std::uint64_t>(read);
+            if (size > kLargestPackagePart || total + size > kLargestPackageContent)
+                break;
+        }
+        zip_fclose(file);
+        if (size > kLargestPackagePart)
+            return tooLarge(name);
+        if (read < 0)
+            return std::string("it is damaged: its part \"") + name + "\" cannot be read.";
+        total += size;
+        if (total > kLargestPackageContent)
+            return "its parts inflate to more than " + megabytes(kLargestPackageContent) +
+                   ", the most a Word document may hold here.";
+    }
+    return std::string();
+}
+
+}  // namespace
+
+std::string WhyNotAWordDocument(const std::string& path) {
+    std::string head;
+    {
+        CFile file;
+        if (!file.Open(path.c_str(), CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary))
+            return "it cannot be read.";
+        head.resize(512);
+        try {
+            head.resize(file.Read(head.data(), static_cast<UINT>(head.size())));
+        } catch (const CFileException&) {
+            return "it cannot be read.";
+        }
+    }
+    if (head.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") || head.starts_with("{\\rtf"))
+        return std::string();
+    if (head.starts_with(std::string_view("PK\3\4", 4)))
+        return WhyNotAWordPackage(path);
+    // Markup: a document Word saved as XML or as a web page, in UTF-8 or UTF-16.
+    std::string_view text(head);
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if ((first != std::string_view::npos && text[first] == '<') || head.starts_with("\xFF\xFE<"))
+        return std::string();
+    return "it is not a Word document: it is neither a Word document file nor a document package, rich text or "
+           "markup that Word reads.";
 }
 
 std::optional<DocxContent> ReadDocxPackage(const std::string& path) {

@@ -4,6 +4,7 @@
 // bookmarks of the main text with their character positions, and the built-in document
 // properties of docProps/core.xml and docProps/app.xml under Word's property names.
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -33,6 +34,17 @@ struct DocxContent {
 
 // True when the file starts like a ZIP archive (the package form).
 bool LooksLikePackage(const std::string& path);
+
+// The most a part of a package may inflate to, and all its parts together: a document
+// beyond them is refused as a zip reader refuses a bomb, before anything converts it.
+inline constexpr std::uint64_t kLargestPackagePart = 128ull * 1024 * 1024;
+inline constexpr std::uint64_t kLargestPackageContent = 512ull * 1024 * 1024;
+
+// Why the file is no Word document that the stand-in opens; empty when it is one. A Word
+// document is a compound file (".doc"), a package whose main part is word/document.xml
+// (".docx") and whose parts inflate within the bounds above, a rich-text file, or markup
+// (a document Word saved as XML or as a web page). The reason names no path.
+std::string WhyNotAWordDocument(const std::string& path);
 
 // Reads a package file; nullopt when it is not a readable package with a main document.
 std::optional<DocxContent> ReadDocxPackage(const std::string& path);

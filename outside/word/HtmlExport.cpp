@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/LinkEscape.h"
+#include "outside/word/DocxPackage.h"
 #include "platform/base/File.h"
 #include "platform/base/ScratchFolder.h"
 
@@ -85,6 +86,13 @@ void DropOneParentStep(std::string& html) {
 
 bool PlaceHtmlExport(const std::string& htmlPath, const std::string& scratchFolder, const std::string& target,
                      std::string& error) {
+    // A page beyond the bound of a document's part is refused as the part would be.
+    std::error_code tooLarge;
+    if (fs::file_size(htmlPath, tooLarge) > kLargestPackagePart && !tooLarge) {
+        error = "The converted page is larger than " + std::to_string(kLargestPackagePart / (1024 * 1024)) +
+                " MB, the most a page of a Word document may be here.";
+        return false;
+    }
     std::string html;
     if (!leaf::ReadFileBytes(htmlPath, html)) {
         error = "The converted page could not be read.";

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "outside/word/DocxPackage.h"
 #include "outside/word/WordDocument.h"
 #include "outside/word/WordServer.h"
 #include "platform/base/File.h"
@@ -89,6 +90,12 @@ leaf::Variant CWordDocuments::Open(const leaf::DispatchArguments& arguments) {
         throw leaf::AutomationException(kWordErrorCommandFailed,
                                         "This file could not be opened: it is not a regular file.\n(" + path + ")",
                                         "Word");
+    // A file that is no Word document (random bytes, a package that inflates beyond any
+    // document) is refused before anything converts it.
+    const std::string why = WhyNotAWordDocument(found);
+    if (!why.empty())
+        throw leaf::AutomationException(kWordErrorCommandFailed,
+                                        "This file could not be opened: " + why + "\n(" + path + ")", "Word");
     leaf::ComPtr<CWordDocument> document(new CWordDocument(m_session, found));
     m_session->documents.push_back(document);
     return leaf::Variant(static_cast<IDispatch*>(document.Get()));

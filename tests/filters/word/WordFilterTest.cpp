@@ -346,6 +346,21 @@ TEST_F(WordFilterTest, AFailedSaveReportsWordsErrorAndLeavesNothing) {
     EXPECT_FALSE(host.errorDetails.empty());
 }
 
+// A ".docx" of random bytes is no Word document: refused by name, with nothing prepared.
+TEST_F(WordFilterTest, AFileThatIsNoWordDocumentIsRefusedByName) {
+    leaf::ComPtr<IInputFilter> filter = CreateFilter();
+    ASSERT_EQ(filter->Initialize(), S_OK);
+    std::string noise;
+    for (unsigned i = 0; i < 8192; ++i)
+        noise += static_cast<char>((i * 2654435761u) >> 24);
+    const std::string document = books.WriteFile("noise.docx", noise);
+    EXPECT_TRUE(FAILED(filter->Prepare(U(document).c_str(), nullptr, &host)));
+    EXPECT_NE(host.errorDetails.find("it is not a Word document"), std::string::npos) << host.errorDetails;
+    EXPECT_NE(host.errorDetails.find(document), std::string::npos) << host.errorDetails;
+    EXPECT_TRUE(host.dependencies.empty());
+    EXPECT_EQ(PagesIn(FilterFolder()), std::vector<std::string>{});
+}
+
 TEST_F(WordFilterTest, WhenWordCannotStartTheNextPrepareTriesAgain) {
     leaf::ComPtr<IInputFilter> filter = CreateFilter();
     ASSERT_EQ(filter->Initialize(), S_OK);

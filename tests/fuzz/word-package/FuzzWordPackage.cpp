@@ -1,7 +1,9 @@
 // Arbitrary bytes as the XML parts of a Word document package: the scanner must end
 // within a bound of steps, never report a negative depth, and the bookmark reader must
-// give positions in document order and names that are not hidden ones.
+// give positions in document order and names that are not hidden ones. The same bytes as
+// a document file: only a file that begins as a form Word reads is taken for a document.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +13,8 @@
 
 #include "outside/word/DocxPackage.h"
 #include "outside/word/XmlScanner.h"
-#include "tests/fuzz/FuzzCheck.h"
+#include "platform/base/File.h"
+#include "tests/fuzz/FuzzScratchFile.h"
 
 namespace {
 
@@ -49,5 +52,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& [name, value] : properties)
         Check(wordstub::BuiltInPropertyKind(name).has_value());
     wordstub::ParseW3cDate(text);
+
+    const std::string document = leaf::fuzz::ScratchFile("fuzz-word-package", "document.doc");
+    Check(leaf::WriteFileAtomically(document, text));
+    // The first 512 bytes tell (after a byte-order mark).
+    const size_t mark = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    const std::string_view start = text.substr(0, 512).substr(std::min<size_t>(mark, text.size()));
+    const size_t first = start.find_first_not_of(" \t\r\n");
+    const bool readable = text.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") || text.starts_with("{\\rtf") ||
+                          text.starts_with(std::string_view("PK\3\4", 4)) || text.starts_with("\xFF\xFE<") ||
+                          (first != std::string_view::npos && start[first] == '<');
+    if (!readable)
+        Check(!wordstub::WhyNotAWordDocument(document).empty());
     return 0;
 }

@@ -156,6 +156,8 @@ bool DocxFixture::Write(const std::string& path) const {
         core += "<dc:creator>" + Escape(author) + "</dc:creator>";
     if (!created.empty())
         core += "<dcterms:created xsi:type=\"dcterms:W3CDTF\">" + created + "</dcterms:created>";
+    if (inflatingDescription > 0)
+        core += "<dc:description>" + std::string(inflatingDescription, 'a') + "</dc:description>";
     core += "</cp:coreProperties>";
 
     bool written = AddEntry(archive, "[Content_Types].xml", contentTypes) && AddEntry(archive, "_rels/.rels", rels) &&

@@ -4,6 +4,7 @@
 // stand-in, the Word bridge and the Word filter: a body of paragraphs with bookmarks,
 // and a title and author in the core properties.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct DocxFixture {
     // A Normal style that sets the writing direction from left to right, as the documents
     // the office suite saves have (its HTML then gives paragraphs "direction: ltr").
     bool directionInStyles = false;
+    // A description (the Comments property) of this many letters, which the package stores
+    // compressed to a small part of its size: a document that inflates.
+    std::size_t inflatingDescription = 0;
 
     // The package; false when it could not be written.
     bool Write(const std::string& path) const;

@@ -6,6 +6,11 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <zip.h>
 
 #include "outside/word/DocxPackage.h"
 #include "outside/word/XmlScanner.h"
@@ -119,6 +124,60 @@ TEST(DocxPropertiesTest, DatesBecomeAutomationDates) {
     EXPECT_DOUBLE_EQ(ParseW3cDate("2024-03-01").value_or(0), 45352.0);
     EXPECT_FALSE(ParseW3cDate("yesterday"));
     EXPECT_FALSE(ParseW3cDate("2024-13-01T00:00:00Z"));
+}
+
+// Which files the stand-in opens as Word documents: the forms Word reads, and not random
+// bytes, a package without a document, or one that inflates beyond the bound.
+TEST(DocxPackageTest, TellsWordDocumentsFromOtherFilesAndBombs) {
+    leaf::test::TempFolder folder;
+    std::string noise;
+    for (int i = 0; i < 4096; ++i)
+        noise += static_cast<char>((i * 7919 + 13) % 251);
+    struct Case {
+        std::string name;
+        std::string bytes;  // empty: a package written by the fixture
+        std::string reason; // in the answer; empty: a document
+    };
+    const std::vector<Case> cases = {
+        {"compound.doc", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'), ""},
+        {"rich.doc", "{\\rtf1\\ansi Hello}", ""},
+        {"saved.doc", "\xEF\xBB\xBF  <html><body><p>Word saved me as a page</p></body></html>", ""},
+        {"package.docx", "", ""},
+        {"noise.docx", noise, "it is not a Word document"},
+        {"text.doc", "just some words\n", "it is not a Word document"},
+        {"other.zip", "", "without the main part of a Word document"},
+        {"bomb.docx", "", "its part \"docProps/core.xml\" inflates to more than 128 MB"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string path = folder / test.name;
+        if (!test.bytes.empty()) {
+            folder.WriteFile(test.name, test.bytes);
+        } else if (test.name == "other.zip") {
+            int error = 0;
+            zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+            ASSERT_NE(archive, nullptr);
+            static const char kText[] = "not a document";
+            zip_source_t* source = zip_source_buffer(archive, kText, sizeof kText - 1, 0);
+            ASSERT_GE(zip_file_add(archive, "notes.txt", source, 0), 0);
+            ASSERT_EQ(zip_close(archive), 0);
+        } else {
+            leaf::test::DocxFixture fixture;
+            fixture.paragraphs = {{"Text", {}}};
+            if (test.name == "bomb.docx")
+                fixture.inflatingDescription = static_cast<std::size_t>(kLargestPackagePart) + 1;
+            ASSERT_TRUE(fixture.Write(path));
+            if (test.name == "bomb.docx") {
+                EXPECT_LT(std::filesystem::file_size(path), 1024u * 1024u) << "a small file that inflates";
+            }
+        }
+        const std::string why = WhyNotAWordDocument(path);
+        if (test.reason.empty()) {
+            EXPECT_EQ("", why);
+        } else {
+            EXPECT_NE(std::string::npos, why.find(test.reason)) << why;
+        }
+    }
 }
 
 TEST(DocxPackageTest, ReadsAWrittenPackageAndRefusesOtherFiles) {

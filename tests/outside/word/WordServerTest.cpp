@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/ContentType.h"
+#include "outside/word/DocxPackage.h"
 #include "outside/word/WordServer.h"
 #include "platform/base/File.h"
 #include "platform/com/ComRuntime.h"
@@ -214,6 +215,48 @@ TEST_F(WordServerTest, SaveAsFailsCleanlyWhenTheSuiteDoesNotConvert) {
     leaf::DispatchResult format = document.TryInvoke(wordstub::dispid::DocumentSaveAs, DISPATCH_METHOD,
                                                      {Variant(folder / "out.xyz"), Variant(LONG{99})});
     EXPECT_EQ(format.exceptionCode, wordstub::kWordErrorCommandFailed);
+}
+
+// A file that is no Word document, random bytes or a small package whose parts inflate
+// beyond the bound, is refused when it is opened, by name and with the cause; and a page
+// that the suite converts beyond the bound is refused before it is read.
+TEST_F(WordServerTest, WhatIsNoWordDocumentOrInflatesBeyondTheBoundIsRefused) {
+    std::string noise;
+    for (int i = 0; i < 65536; ++i)
+        noise += static_cast<char>((static_cast<unsigned>(i) * 40503u + 7u) >> 3);
+    const std::string random = folder.WriteFile("random.docx", noise);
+    leaf::test::DocxFixture bomb;
+    bomb.paragraphs = {{"Small", {}}};
+    bomb.inflatingDescription = static_cast<std::size_t>(wordstub::kLargestPackagePart) + 1;
+    ASSERT_TRUE(bomb.Write(folder / "bomb.docx"));
+    const std::pair<std::string, std::string> refused[] = {
+        {random, "it is not a Word document"},
+        {folder / "bomb.docx", "inflates to more than 128 MB"},
+    };
+    for (const auto& [path, cause] : refused) {
+        leaf::DispatchResult opened = documents.TryInvoke(wordstub::dispid::DocumentsOpen, DISPATCH_METHOD, {Variant(path)});
+        EXPECT_EQ(opened.hr, DISP_E_EXCEPTION);
+        EXPECT_EQ(opened.exceptionCode, wordstub::kWordErrorCommandFailed);
+        EXPECT_NE(std::string::npos, opened.description.find(cause)) << opened.description;
+        EXPECT_NE(std::string::npos, opened.description.find("(" + path + ")")) << opened.description;
+    }
+    EXPECT_EQ(documents.GetProperty(wordstub::dispid::CollectionCount).ToLong(), 0);
+
+    // A suite whose page is larger than the bound (a sparse file: nothing is written).
+    const std::string office = folder.WriteFile(
+        "office", "#!/bin/sh\nfor last; do :; done\nwhile [ \"$1\" != --outdir ]; do shift; done\n"
+                  "name=$(basename \"$last\"); truncate -s 200M \"$2/${name%.*}.html\"\n");
+    fs::permissions(office, fs::perms::owner_all);
+    ASSERT_EQ(leaf::test::RegisterWordServer(office), S_OK);
+    DispatchDriver suite = CreateWord();
+    DispatchDriver its(suite.GetProperty(wordstub::dispid::ApplicationDocuments).ToDispatch());
+    DispatchDriver document(its.Invoke(wordstub::dispid::DocumentsOpen, DISPATCH_METHOD, folder / "book.docx").ToDispatch());
+    fs::create_directory(folder.Path() / "out");
+    leaf::DispatchResult saved = document.TryInvoke(wordstub::dispid::DocumentSaveAs, DISPATCH_METHOD,
+                                                    {Variant(folder / "out/page.htm"), Variant(LONG{8})});
+    EXPECT_EQ(saved.exceptionCode, wordstub::kWordErrorCommandFailed);
+    EXPECT_NE(std::string::npos, saved.description.find("larger than 128 MB")) << saved.description;
+    EXPECT_FALSE(fs::exists(folder / "out/page.htm"));
 }
 
 namespace {
