@@ -766,9 +766,11 @@ void CXhtmlSerializer::FlushText() {
             return;
         }
         if (blank && content != Content::Flow && content != Content::Phrasing) {
-            // White space between elements (a list's items, a table's rows) is escaped as
-            // running text is: a form feed there is no character XML allows.
-            litgen::AppendEscapedXmlText(CurrentBuffer(), text, &m_changes.characters);
+            // White space between elements (a list's items, a table's rows) stays white
+            // space: a form feed, which XML does not allow, becomes a blank.
+            std::string spaces = text;
+            std::replace(spaces.begin(), spaces.end(), '\f', ' ');
+            CurrentBuffer() += spaces;
             return;
         }
         if (!blank && std::any_of(m_frames.begin(), m_frames.end(), [](const Frame& frame) { return frame.heldByVoid; }))

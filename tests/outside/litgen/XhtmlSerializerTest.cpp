@@ -130,7 +130,7 @@ const Case kCases[] = {
     {"FormFeedsBetweenElements", "page.htm",
      "<dl>\f<dt>t</dt>\f<dd>d</dd></dl><ul>\f<li>a</li>\f\n<li>b</li></ul>"
      "<table>\f<tr><td>c</td></tr>\f<tr><td>e</td></tr></table>",
-     {"<dt>t</dt>", "<li>b</li>", "<td>e</td>"}, {"\f"}},
+     {"<dl> <dt>t</dt> <dd>", "<ul> <li>a</li> \n<li>b</li></ul>", "<td>e</td>"}, {"\f", "\xEF\xBF\xBD"}},
     // XHTML holds columns in column groups, and rows in row groups or directly, not both.
     {"TableColumnsGetTheirGroupAndRowsOneForm", "page.htm",
      "<table><col align=\"left\"/><col/><tbody><tr><td>a</td></tr></tbody><tr><td>b</td></tr></table>"
