@@ -88,11 +88,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const leaf::StyleSheetUrl& url : leaf::FindStyleSheetUrlSpans(input)) {
         Check(last <= url.begin && url.begin <= url.end && url.end <= input.size());
         last = url.end;
-        // Written back, the value stays on its line and reads as itself.
-        const std::string quoted = leaf::QuotedStyleSheetString(url.target + url.fragment);
+        // Written back, the value stays on its line and reads as itself (a NUL, which style
+        // text cannot hold, as the replacement character every reader takes it for).
+        const std::string value = url.target + url.fragment;
+        const std::string quoted = leaf::QuotedStyleSheetString(value);
         Check(quoted.find_first_of("\n\r\f") == std::string::npos);
+        std::string expected;
+        for (char ch : value)
+            expected += ch == '\0' ? std::string("\xEF\xBF\xBD") : std::string(1, ch);
         const std::vector<leaf::StyleSheetUrl> again = leaf::FindStyleSheetUrlSpans("a{b:url(" + quoted + ")}");
-        Check(again.size() == 1 && again[0].target + again[0].fragment == url.target + url.fragment);
+        Check(again.size() == 1 && again[0].target + again[0].fragment == expected);
     }
 
     // Every line of the input is written, ended as the input ended it.
