@@ -41,7 +41,7 @@ bool IsSvgDocument(std::string_view head) {
             at = end + close.size();
             continue;
         }
-        return StartsWithNoCase(rest, "<svg") && rest.size() > 4 && (IsSpace(rest[4]) || rest[4] == '>');
+        return StartsWithNoCase(rest, "<svg") && rest.size() > 4 && (IsSpace(rest[4]) || rest[4] == '>' || rest[4] == '/');
     }
 }
 

@@ -41,6 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"BM" + std::string(30, '\0'), "image/bmp", false},
         ContentCase{"\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- drawn -->\n<!DOCTYPE svg>\n<svg xmlns=\"x\"/>",
                     "image/svg+xml", false},
+        ContentCase{"<svg/>", "image/svg+xml", false},
         ContentCase{"<html><body><svg></svg></body></html>", "", false},
         ContentCase{"-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXk=\n-----END OPENSSH PRIVATE KEY-----\n", "",
                     false},
