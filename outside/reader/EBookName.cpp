@@ -11,6 +11,7 @@
 
 #include "platform/base/Environment.h"
 #include "platform/base/Path.h"
+#include "platform/base/PrivateFiles.h"
 
 namespace reader {
 
@@ -32,16 +33,6 @@ bool EndsWithEpub(const std::string& path) {
     for (char& ch : extension)
         ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
     return extension == ".epub";
-}
-
-// A folder that exists (made now with mode 0700, or made before) and that no one but
-// this user can enter or change; a link, another user's folder or an open one is refused.
-bool EnsurePrivateFolder(const std::string& folder) {
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat info;
-    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
-           (info.st_mode & 077) == 0;
 }
 
 // A stable name for the folder of one e-book path (64-bit FNV-1a, in hexadecimal).
@@ -99,7 +90,7 @@ std::string DesktopNameFor(const std::string& absolutePath) {
     std::string privateFolder =
         leaf::path::Join(leaf::GetTempFolder(), "leafreader-" + std::to_string(::geteuid()));
     std::string bookFolder = leaf::path::Join(privateFolder, FolderNameFor(absolutePath));
-    if (!EnsurePrivateFolder(privateFolder) || !EnsurePrivateFolder(bookFolder))
+    if (!leaf::EnsurePrivateFolder(privateFolder) || !leaf::EnsurePrivateFolder(bookFolder))
         return absolutePath;
     std::string name = leaf::path::FilePart(absolutePath);
     std::string extension = leaf::path::Extension(name);

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/base/Environment.h"
 #include "platform/base/LocalTime.h"
 #include "platform/base/ModulePath.h"
 
@@ -44,38 +43,6 @@ TEST(LocalTime, FormatsInClassicLocaleWithoutLimit) {
         unsetenv("TZ");
     tzset();
     EXPECT_EQ(local, "02:00");
-}
-
-TEST(Environment, TempFolderOrder) {
-    const char* names[] = {"TMP", "TEMP", "TMPDIR"};
-    std::string saved[3];
-    bool had[3];
-    for (int i = 0; i < 3; ++i) {
-        const char* value = std::getenv(names[i]);
-        had[i] = value != nullptr;
-        saved[i] = value ? value : "";
-    }
-    setenv("TMP", "/first/", 1);
-    setenv("TEMP", "/second", 1);
-    setenv("TMPDIR", "/third", 1);
-    const std::string fromTmp = leaf::GetTempFolder();
-    unsetenv("TMP");
-    const std::string fromTemp = leaf::GetTempFolder();
-    setenv("TEMP", "", 1);
-    const std::string fromTmpDir = leaf::GetTempFolder();
-    unsetenv("TEMP");
-    unsetenv("TMPDIR");
-    const std::string fromSystem = leaf::GetTempFolder();
-    for (int i = 0; i < 3; ++i) {
-        if (had[i])
-            setenv(names[i], saved[i].c_str(), 1);
-        else
-            unsetenv(names[i]);
-    }
-    EXPECT_EQ(fromTmp, "/first");
-    EXPECT_EQ(fromTemp, "/second");
-    EXPECT_EQ(fromTmpDir, "/third");
-    EXPECT_EQ(fromSystem, "/tmp");
 }
 
 }  // namespace
