@@ -7,6 +7,7 @@
 #include "platform/base/Environment.h"
 #include "platform/base/File.h"
 #include "platform/base/LocalTime.h"
+#include "platform/base/PrivateFiles.h"
 #include "platform/ui/PeopleService.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/WaitCursor.h"
@@ -135,11 +136,15 @@ BOOL WriteDetailsReport(const DetailsReportInput& input, const char* reportPath)
         return FALSE;
     ReportInProgress running;
     CWaitCursor wait;
-    CStdioFile file;
-    if (!file.Open(reportPath, CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::shareDenyNone)) {
-        ShowMessage(10164, reportPath);
+    // The report's name is fixed: it is rewritten only when it is a file of the user's
+    // own, never through a link or over a file someone else put there.
+    const int fd = reportPath ? leaf::OpenOwnFileToRewrite(reportPath) : -1;
+    if (fd < 0) {
+        ShowMessage(10164, reportPath ? reportPath : "");
         return FALSE;
     }
+    CStdioFile file;
+    file.Attach(fd, reportPath);
 
     const auto& messages = *input.messages;
     std::unique_ptr<CReportProgressDlg> progress;

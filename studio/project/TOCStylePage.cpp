@@ -1,9 +1,12 @@
 #include "studio/project/TOCStylePage.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "platform/base/Environment.h"
 #include "platform/base/Path.h"
+#include "platform/base/PrivateFiles.h"
 #include "platform/com/DispatchDriver.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/PeopleService.h"
@@ -108,6 +111,11 @@ void CTOCStylePage::UpdatePreview() {
     CString file = GetPreviewFile(name);
     if (file.IsEmpty()) {
         file = CString(leaf::path::Join(leaf::GetTempFolder(), "$" + name.str() + ".htm"));
+        // The preview's name is fixed: it is written only when nothing is there or it is
+        // an earlier preview of the user's own, never through a link.
+        const int own = leaf::OpenOwnFileToRewrite(file.str());
+        if (own < 0) return;
+        ::close(own);
         if (!WritePreview(leaf::toc::GetStylePath(name), file)) {
             std::remove(file.c_str());
             return;

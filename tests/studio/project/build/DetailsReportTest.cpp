@@ -7,9 +7,11 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 
+#include "platform/base/Environment.h"
 #include "platform/base/File.h"
 #include "platform/ui/ScriptedPeople.h"
 #include "studio/project/BuildMessage.h"
@@ -145,6 +147,49 @@ TEST_F(DetailsReportTest, AReportThatCannotBeCreatedIsReported) {
     ASSERT_EQ(1u, asked.size());
     EXPECT_NE(std::string::npos, asked[0].text.find("Unable to create the temporary details report"));
     EXPECT_TRUE(people.Asked("process").empty());
+}
+
+// The report lives in the user's own temporary folder under its fixed name, and is
+// rewritten there only when the file at that name is the user's own earlier report: a
+// link planted there (to another file of the author's, or to a name not yet taken) or a
+// second name of another file is never written through.
+TEST_F(DetailsReportTest, TheReportNeverWritesThroughAPlantedName) {
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::path(GetDetailsReportPath().str()), fs::path(leaf::GetTempFolder()) / "~LCDetails.htm");
+    AddMessage(0, 1, "x", source, 0);
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& report, const std::string& victim)> plant;
+        bool written;
+    };
+    const Case cases[] = {
+        {"nothing there", [](const std::string&, const std::string&) {}, true},
+        {"the earlier report", [](const std::string& report, const std::string&) { std::ofstream(report) << "old"; },
+         true},
+        {"a link to the author's file",
+         [](const std::string& report, const std::string& victim) { fs::create_symlink(victim, report); }, false},
+        {"a link to a free name",
+         [](const std::string& report, const std::string& victim) { fs::create_symlink(victim + ".new", report); },
+         false},
+        {"a second name of the author's file",
+         [](const std::string& report, const std::string& victim) { fs::create_hard_link(victim, report); }, false},
+    };
+    for (const Case& test : cases) {
+        leaf::test::TempFolder temp;
+        const std::string report = temp / "~LCDetails.htm";
+        const std::string victim = temp.WriteFile("mine.txt", "the author's words");
+        test.plant(report, victim);
+        if (!test.written)
+            people.AnswerMessageBox(IDOK);
+        EXPECT_EQ(WriteDetailsReport(input, report.c_str()), test.written ? TRUE : FALSE) << test.name;
+        EXPECT_EQ("the author's words", ReadAll(victim)) << test.name;
+        EXPECT_FALSE(fs::exists(victim + ".new")) << test.name;
+        if (test.written) {
+            EXPECT_EQ(0u, ReadAll(report).find("<html>")) << test.name;
+            EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, fs::status(report).permissions()) << test.name;
+        }
+    }
+    EXPECT_EQ(3u, people.Asked("message").size());
 }
 
 // Presses Cancel of the wait dialog as soon as the event loop runs; tells whether the
