@@ -1,5 +1,6 @@
 #include "studio/workspace/MainFrame.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -7,6 +8,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -15,6 +17,7 @@
 #include "markup/ByteOrderMark.h"
 #include "platform/base/Environment.h"
 #include "platform/base/File.h"
+#include "platform/base/PrivateFiles.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryKey.h"
@@ -365,17 +368,14 @@ void CMainFrame::AutoSave() {
     int interval = static_cast<int>(leaf::GetAppProfileInt("Auto-save", "Interval", 3));
     CString copy;
     if (interval != -1) {
-        // The next free name; the numbers run 1 to 9999 and then wrap to 0. A file that
-        // exists is never overwritten: with every name taken no copy is written.
-        for (int attempt = 0; attempt < 10000 && copy.IsEmpty(); ++attempt) {
-            int number = (g_autoSaveNumber++ + 1) % 10000;
-            CString candidate;
-            candidate.Format("%s/LCAS%.4d.tmp", m_tempFolder.c_str(), number);
-            std::error_code error;
-            if (!std::filesystem::exists(candidate.str(), error)) copy = candidate;
-        }
         auto* document = dynamic_cast<CLeafcraftDoc*>(GetActiveDocument());
-        if (document && !copy.IsEmpty()) document->SerializeToPath(copy, FALSE);
+        if (document) copy = TakeAutoSaveName();
+        // The copy replaces the empty file that took its name; a copy that could not be
+        // written leaves no name behind for a restore to stumble on.
+        if (!copy.IsEmpty() && !document->SerializeToPath(copy, FALSE)) {
+            ::unlink(copy.c_str());
+            copy.Empty();
+        }
     }
     DeleteAutoSave();
     m_autoSaveCounter = 0;
@@ -383,6 +383,25 @@ void CMainFrame::AutoSave() {
     CString section = GetAutoSaveKey();
     leaf::WriteAppProfileString(section.c_str(), "Path", copy.c_str());
     leaf::WriteAppProfileString(section.c_str(), "Lock", m_lock.Path().c_str());
+}
+
+CString CMainFrame::TakeAutoSaveName() const {
+    // The next free name; the numbers run 1 to 9999 and then wrap to 0. A name is taken by
+    // creating its file, only the user's (mode 0600), in one step that fails when
+    // anything is there: so two running programs never share a copy, and a file or link
+    // that someone else put under the name is never written or followed.
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        int number = (g_autoSaveNumber++ + 1) % 10000;
+        CString candidate;
+        candidate.Format("%s/LCAS%.4d.tmp", m_tempFolder.c_str(), number);
+        const int fd = leaf::CreateNewPrivateFile(candidate.str(), O_WRONLY);
+        if (fd >= 0) {
+            ::close(fd);
+            return candidate;
+        }
+        if (errno != EEXIST) break;   // the folder takes no new files: no copy this time
+    }
+    return CString();
 }
 
 void CMainFrame::DeleteAutoSave() {

@@ -116,6 +116,8 @@ public:
 
 private:
     BOOL CreateSDKControl();
+    // Takes the next free auto-save copy name by creating its file; empty when none.
+    CString TakeAutoSaveName() const;
     void CreateLockFile();
     void ReleaseLockFile();
     BOOL CheckGuideLinks();
