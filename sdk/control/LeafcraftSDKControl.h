@@ -239,6 +239,11 @@ private:
     friend class CCssFilterScope;
     CString MakeWorkFolderName(const CString& eBookPath, BOOL& friendly) const;
     BOOL IsSafeWorkFolder(const CString& folder, const CString& eBookPath) const;
+    // The friendly work folder to use for the name `folder`: that name when it is free or
+    // an earlier build's folder (which is deleted now), else the first of "folder-1",
+    // "folder-2"... that is. Only a folder that carries a build's mark is ever deleted.
+    // Empty, with `inUse` set, when the first such folder is one a build works in now.
+    CString TakeFriendlyWorkFolder(const CString& folder, bool autoDelete, bool& inUse);
     static BOOL FolderExists(const CString& path);
     static BOOL CreateWorkFolder(const CString& path);
     void DropOutputItems();

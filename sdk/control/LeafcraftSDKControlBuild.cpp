@@ -327,6 +327,32 @@ BOOL CLeafcraftSDKControl::IsSafeWorkFolder(const CString& folder, const CString
     return TRUE;
 }
 
+CString CLeafcraftSDKControl::TakeFriendlyWorkFolder(const CString& folder, bool autoDelete, bool& inUse) {
+    inUse = false;
+    constexpr int kMaxCounter = 9999;
+    for (int counter = 0; counter <= kMaxCounter; ++counter) {
+        CString candidate = folder;
+        if (counter > 0)
+            candidate.AppendFormat("-%d", counter);
+        struct stat info;
+        if (::lstat(candidate.c_str(), &info) != 0)
+            return candidate;  // free, or its parent is no folder: making it tells why
+        // The author's own folder, a link or a file under the name is never touched: the
+        // build takes the next name. A folder an earlier build made carries its mark.
+        if (!S_ISDIR(info.st_mode) || leaf::ScratchFolderMarkOwner(candidate.str()) == 0)
+            continue;
+        if (leaf::IsHeldScratchFolder(candidate.str())) {
+            inUse = true;
+            return CString();
+        }
+        if (!autoDelete)
+            continue;  // kept folders stay kept
+        RemoveWorkFolder(candidate, FALSE);
+        return candidate;
+    }
+    return CString();
+}
+
 BOOL CLeafcraftSDKControl::FolderExists(const CString& path) {
     struct stat info;
     return !path.IsEmpty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? TRUE : FALSE;
@@ -795,12 +821,16 @@ BOOL CLeafcraftSDKControl::BuildEBook(BSTR eBookPathText, BSTR sourceText, const
         // that another build (of this process or another) works in now is neither
         // deleted nor shared, and this build fails instead.
         const CString inUse("another build is using it");
-        if (friendly && leaf::IsHeldScratchFolder(folder.str())) {
-            SetError(LCERR_CREATETARGETDIR, FileFailure(folder, inUse));
-            return FALSE;
+        if (friendly) {
+            bool held = false;
+            const CString taken = TakeFriendlyWorkFolder(folder, autoDelete, held);
+            if (taken.IsEmpty() || !IsSafeWorkFolder(taken, eBookPath)) {
+                SetError(LCERR_CREATETARGETDIR,
+                         FileFailure(folder, held ? inUse : CString("no free name was found beside it")));
+                return FALSE;
+            }
+            folder = taken;
         }
-        if (friendly)
-            RemoveWorkFolder(folder, FALSE);  // what an earlier build of this name left
         if (!CreateWorkFolder(folder)) {
             std::error_code error;
             std::filesystem::create_directories(folder.str(), error);

@@ -293,11 +293,12 @@ TEST_F(SdkBuild, FriendlyNamesOfDotsAndLinksDeleteNothingOfTheUsers) {
     EXPECT_TRUE(Build(folder / "out/.lit"));
     EXPECT_EQ("keep", ReadText(sentinel));
 
-    // A folder of the e-book's name that is a link: the link goes, not what it names.
+    // A link under the e-book's name stays as it is, and so does what it names.
     EXPECT_TRUE(Build(folder / "out/link.lit"));
-    EXPECT_FALSE(fs::is_symlink(folder / "work/link"));
-    EXPECT_TRUE(fs::exists(folder / "work/link/index.html"));
+    EXPECT_TRUE(fs::is_symlink(folder / "work/link"));
+    EXPECT_TRUE(fs::exists(folder / "work/link-1/index.html"));
     EXPECT_EQ("mine", ReadText(userData));
+    EXPECT_FALSE(fs::exists(folder / "mine/index.html"));
 
     // A long name keeps its first 50 characters.
     EXPECT_TRUE(Build(folder / ("out/" + std::string(60, 'n') + ".LIT")));
@@ -354,6 +355,39 @@ TEST_F(SdkBuild, AFriendlyWorkFolderHeldByAnotherProcessStays) {
     // Unlocked and its process gone, it is an earlier build's leftover and goes.
     ASSERT_TRUE(Build(folder / "out/a.lit"));
     EXPECT_NE(std::string::npos, ReadText(held).find("one page"));
+}
+
+// With friendly names a folder under the e-book's name that no build made (the author's
+// own, also when "TempFolder" names the author's documents) is never deleted or written
+// into: the build takes the next free name; a folder an earlier build made is reused.
+TEST_F(SdkBuild, AFriendlyWorkFolderNeverTakesTheAuthorsFolder) {
+    struct Case {
+        const char* name;
+        const char* tempFolder;   // below the test's folder
+        const char* eBook;        // below the test's folder
+        const char* authorsFile;  // a file of the author's, below the test's folder
+        const char* workFolder;   // where the build works
+    };
+    const Case cases[] = {
+        {"a folder of the book's name", "work", "out/Holiday.lit", "work/Holiday/photo.jpg", "work/Holiday-1"},
+        {"the author's documents as the parent", "home", "out/Documents.lit", "home/Documents/letter.txt",
+         "home/Documents-1"},
+        {"the next name taken too", "work", "out/Trip.lit", "work/Trip-1/notes.txt", "work/Trip-2"},
+    };
+    PrepareOnePage();
+    for (const Case& test : cases) {
+        SetSetting("TempFolder", folder / test.tempFolder);
+        const std::string authors = Source(test.authorsFile, "the author's");
+        if (std::string(test.name) == "the next name taken too")
+            Source("work/Trip/more.txt", "the author's");
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(Build(folder / test.eBook)) << test.name;
+            EXPECT_EQ("the author's", ReadText(authors)) << test.name;
+            EXPECT_FALSE(fs::exists(fs::path(authors).parent_path() / "index.html")) << test.name;
+            // The second build reuses the first one's folder.
+            EXPECT_TRUE(fs::exists(fs::path(folder / test.workFolder) / "index.html")) << test.name << " round " << round;
+        }
+    }
 }
 
 TEST_F(SdkBuild, TimeNamedWorkFoldersAreNeverShared) {
