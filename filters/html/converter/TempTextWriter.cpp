@@ -2,20 +2,54 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "platform/base/File.h"
+#include "platform/base/PrivateFiles.h"
+#include "platform/base/ScratchFiles.h"
 
 CTempTextWriter::~CTempTextWriter() {
     if (m_fd >= 0) ::close(m_fd);
 }
 
 bool CTempTextWriter::Create(const std::string& path) {
-    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    m_createError = m_fd >= 0 ? 0 : errno;
     m_path = path;
     m_buffer.clear();
+    m_fd = CreateLocked(path);
+    m_createError = m_fd >= 0 ? 0 : errno;
     return m_fd >= 0;
+}
+
+int CTempTextWriter::CreateLocked(const std::string& path) {
+    // Where the file system allows, the file is made unnamed, locked, and only then given
+    // its name: nobody ever sees it unlocked and takes it for a killed converter's.
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    int fd = leaf::CreateUnnamedFile(folder, O_RDWR, 0600);
+    if (fd >= 0) {
+        ::flock(fd, LOCK_EX | LOCK_NB);
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return fd;
+        const int error = errno;
+        ::close(fd);
+        if (error != ENOENT && error != EPERM && error != EXDEV) {
+            errno = error;
+            return -1;
+        }
+    }
+    // Elsewhere it is made by name, exclusively and never through a link, and locked at once.
+    fd = leaf::CreateNewPrivateFile(path, O_WRONLY);
+    if (fd >= 0)
+        ::flock(fd, LOCK_EX | LOCK_NB);
+    return fd;
+}
+
+int CTempTextWriter::DuplicateLock() const {
+    return m_fd >= 0 ? ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0) : -1;
 }
 
 void CTempTextWriter::Write(std::string_view text) {

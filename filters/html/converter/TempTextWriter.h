@@ -15,9 +15,13 @@ public:
     CTempTextWriter(const CTempTextWriter&) = delete;
     CTempTextWriter& operator=(const CTempTextWriter&) = delete;
 
-    // Creates the file; false when it exists already or cannot be created, and
-    // CreateError() then tells which (EEXIST when the name is taken).
+    // Creates the file (mode 0600, never through a link) holding an exclusive lock on it
+    // from the moment it has its name; false when it exists already or cannot be created,
+    // and CreateError() then tells which (EEXIST when the name is taken).
     bool Create(const std::string& path);
+    // A second descriptor of the created file that keeps its lock after Close; -1 when
+    // there is no file.
+    int DuplicateLock() const;
     int CreateError() const { return m_createError; }
     void Write(std::string_view text);
     void Put(char ch) {
@@ -29,6 +33,7 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
 
 private:
+    static int CreateLocked(const std::string& path);
     static constexpr size_t kFlushSize = 1 << 16;
     void Flush();
 

@@ -22,6 +22,7 @@
 #include "platform/registry/RegistryKey.h"
 #include "tests/filters/html/converter/NestingChecker.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/KilledChild.h"
 #include "tests/support/Utf16Bytes.h"
 
 namespace {
@@ -353,8 +354,16 @@ TEST_F(HtmlConverterTest, TemporaryFilesTakeTheNextFreeNameInTheTemporaryFolder)
     const int number = TempNumber(first);
     char taken[32];
     std::snprintf(taken, sizeof taken, "/$conv%.4d.htm", number + 1);
-    m_folder.WriteFile(std::string("tmp") + taken, "someone else's");
-    EXPECT_EQ(TempNumber(CHtmlConverter().GetTempFilePath().str()), number + 2);
+    // A link planted under the next name is neither followed nor removed.
+    const std::string victim = m_folder.WriteFile("victim.htm", "the author's");
+    std::filesystem::create_symlink(victim, m_temp + taken);
+    CHtmlConverter next;
+    EXPECT_EQ(TempNumber(next.GetTempFilePath().str()), number + 2);
+    EXPECT_TRUE(next.Convert(CString(m_folder.WriteFile("in.htm", "<p>x</p>")), CString(m_folder / "out.htm")));
+    EXPECT_TRUE(std::filesystem::is_symlink(m_temp + taken));
+    std::string text;
+    leaf::ReadFileBytes(victim, text);
+    EXPECT_EQ("the author's", text);
     std::filesystem::remove(m_temp + taken);
 }
 
@@ -378,9 +387,8 @@ BOOL ProbeTempLock(LONG, IFilterHost*) {
     return TRUE;
 }
 
-// The temporary file of a converter whose process was killed (unlocked, last written
-// before this process converted anything) is removed when its name comes up again; one
-// that a converter holds locked, or that was written since, is left alone.
+// The temporary file of a converter whose process was killed (unlocked) is removed when
+// its name comes up again; one that a converter holds locked is left alone.
 TEST_F(HtmlConverterTest, TemporaryFilesOfKilledConvertersAreTakenBack) {
     const int number = TempNumber(CHtmlConverter().GetTempFilePath().str());
     auto nameOf = [&](int n) {
@@ -392,14 +400,16 @@ TEST_F(HtmlConverterTest, TemporaryFilesOfKilledConvertersAreTakenBack) {
     EXPECT_EQ(CHtmlConverter().GetTempFilePath().str(), nameOf(number + 1));
     EXPECT_FALSE(std::filesystem::exists(nameOf(number + 1)));
 
-    WriteOldTempFile(nameOf(number + 2));  // held by a running converter
+    leaf::WriteFileAtomically(nameOf(number + 2), "written just now");  // held by a running converter
     const int held = ::open(nameOf(number + 2).c_str(), O_RDONLY);
     ASSERT_LE(0, held);
     ASSERT_EQ(0, flock(held, LOCK_EX));
+    // A file nobody holds is a killed converter's, however recently it was written (a
+    // build killed in the same second as the next one starts).
     leaf::WriteFileAtomically(nameOf(number + 3), "written just now");
-    EXPECT_EQ(CHtmlConverter().GetTempFilePath().str(), nameOf(number + 4));
+    EXPECT_EQ(CHtmlConverter().GetTempFilePath().str(), nameOf(number + 3));
     EXPECT_TRUE(std::filesystem::exists(nameOf(number + 2)));
-    EXPECT_TRUE(std::filesystem::exists(nameOf(number + 3)));
+    EXPECT_FALSE(std::filesystem::exists(nameOf(number + 3)));
     ::close(held);
 
     // A converter at work holds its own file locked.
@@ -415,8 +425,8 @@ TEST_F(HtmlConverterTest, TemporaryFilesOfKilledConvertersAreTakenBack) {
 }
 
 // The first converter of a process to use a temporary folder removes every file there that
-// a killed converter left, whatever its number; files that running converters hold
-// locked, files written since and other names are left alone.
+// a killed converter left, whatever its number and however recently it was written; files
+// that running converters hold locked and other names are left alone.
 TEST_F(HtmlConverterTest, TheFirstConverterInAFolderRemovesTheFilesOfKilledConverters) {
     const std::filesystem::path temp = m_temp;
     for (const char* name : {"$conv0500.htm", "$conv9999.htm", "$conv0501.htm", "$conv12.htm", "$conv0500.html"})
@@ -427,14 +437,38 @@ TEST_F(HtmlConverterTest, TheFirstConverterInAFolderRemovesTheFilesOfKilledConve
     leaf::WriteFileAtomically(temp / "$conv0502.htm", "written just now");
 
     const std::string taken = CHtmlConverter().GetTempFilePath().str();
-    EXPECT_FALSE(std::filesystem::exists(temp / "$conv0500.htm"));
-    EXPECT_FALSE(std::filesystem::exists(temp / "$conv9999.htm"));
-    for (const char* name : {"$conv0501.htm", "$conv0502.htm", "$conv12.htm", "$conv0500.html"})
+    for (const char* name : {"$conv0500.htm", "$conv9999.htm", "$conv0502.htm"})
+        EXPECT_FALSE(std::filesystem::exists(temp / name)) << name;
+    for (const char* name : {"$conv0501.htm", "$conv12.htm", "$conv0500.html"})
         EXPECT_TRUE(std::filesystem::exists(temp / name)) << name;
     ::close(held);
     EXPECT_NE(taken, (temp / "$conv0501.htm").string());
     for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(temp))
         std::filesystem::remove(entry.path());
+}
+
+// A build killed during a conversion leaves the converter's temporary file; the next
+// converter, started at once, takes it for what it is.
+TEST_F(HtmlConverterTest, AKilledConvertersFileGoesWithTheNextConverterAtOnce) {
+    std::string source;
+    for (int i = 0; i < 200; ++i) source += "<p>Some words of text</p>\n";
+    const std::string page = m_folder.WriteFile("in.htm", source);
+    const std::string destination = m_folder / "out.htm";
+    static const leaf::test::KillHere* s_kill = nullptr;
+    const pid_t killed = leaf::test::RunUntilKilled([&](const leaf::test::KillHere& kill) {
+        s_kill = &kill;
+        CHtmlConverter converter([](LONG, IFilterHost*) -> BOOL {
+            (*s_kill)();
+            return TRUE;
+        });
+        converter.Convert(CString(page), CString(destination));
+    });
+    ASSERT_NE(0, killed);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(m_temp)) left.push_back(entry.path().string());
+    ASSERT_EQ(1u, left.size()) << "the killed converter left its file";
+    const CHtmlConverter next;   // choosing a name sweeps the folder; the file comes with Convert
+    EXPECT_FALSE(std::filesystem::exists(left[0])) << left[0];
 }
 
 // The destination replaces only a file: a FIFO or a device node under its name, or a
