@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/registry/RegistryKey.h"
 #include "studio/project/LeafcraftDoc.h"
@@ -70,6 +71,29 @@ TEST_F(AutoSave, ANameInUseIsSkipped) {
     char expected[32];
     std::snprintf(expected, sizeof expected, "LCAS%.4d.tmp", (number + 2) % 10000);
     EXPECT_NE(std::find(now.begin(), now.end(), expected), now.end());
+}
+
+// A copy is the user's alone, and a name that someone planted a link at (to a file of the
+// author's, or to a name not yet taken) is passed over, the link and its target untouched.
+TEST_F(AutoSave, ACopyIsPrivateAndNeverFollowsAPlantedLink) {
+    Frame()->AutoSave();
+    const int number = std::stoi(Copies().at(0).substr(4, 4));
+    auto nameOf = [&](int n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "LCAS%.4d.tmp", n % 10000);
+        return (m_temp.Path() / name).string();
+    };
+    const std::string victim = m_folder.WriteFile("mine.txt", "the author's words");
+    fs::create_symlink(m_folder.Path() / "made-through-link", nameOf(number + 1));
+    fs::create_symlink(victim, nameOf(number + 2));
+    Frame()->AutoSave();
+    EXPECT_EQ(RecordedPath(), nameOf(number + 3).c_str());
+    EXPECT_FALSE(fs::exists(m_folder.Path() / "made-through-link"));
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the author's words");
+    EXPECT_TRUE(fs::is_symlink(nameOf(number + 1)));
+    EXPECT_TRUE(fs::is_symlink(nameOf(number + 2)));
+    EXPECT_EQ(fs::status(nameOf(number + 3)).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(AutoSave, TheTimerWritesACopyOnceTheIntervalIsOver) {
