@@ -178,7 +178,8 @@ LONG HiveStore::Load(Hive hive, const std::string& path, CachedHive& cache, bool
     if (sameText && reuseSameText)
         return cache.tree ? ERROR_SUCCESS : ERROR_BADDB;
     cache.text = std::move(text);
-    cache.tree = ParseHiveText(cache.text, HiveRootName(hive));
+    cache.damage = HiveTextError{};
+    cache.tree = ParseHiveText(cache.text, HiveRootName(hive), &cache.damage);
     if (!cache.tree)
         return ERROR_BADDB;
     AddStandardKeys(hive, *cache.tree);
@@ -247,6 +248,47 @@ LONG HiveStore::Modify(Hive hive, const Changer& change) {
     cache.identity = IdentityOf(info);
     cache.text = std::move(text);
     return ERROR_SUCCESS;
+}
+
+std::optional<HiveDamage> HiveStore::Damage(Hive hive) {
+    std::lock_guard guard(m_mutex);
+    std::string path = HivePath(hive);
+    CachedHive& cache = m_cache[path];
+    if (Refresh(hive, path, cache, false) != ERROR_BADDB || cache.tree)
+        return std::nullopt;
+    return HiveDamage{path, cache.damage.line, cache.damage.reason};
+}
+
+std::string HiveStore::SetDamagedFileAside(Hive hive) {
+    std::lock_guard guard(m_mutex);
+    std::string path = HivePath(hive);
+    CachedHive& cache = m_cache[path];
+    HiveLock lock;
+    if (!lock.LockExclusive(path + ".lock"))
+        return std::string();
+    // Checked again under the lock: another process may have set it aside already.
+    if (Refresh(hive, path, cache, true) != ERROR_BADDB || cache.tree)
+        return std::string();
+    for (int number = 1; number < 1000; ++number) {
+        std::string aside = path + ".damaged";
+        if (number > 1)
+            aside += "-" + std::to_string(number);
+        // A new name only: link fails when anything is there, and the damaged file keeps
+        // its bytes and its permissions.
+        if (::link(path.c_str(), aside.c_str()) == 0) {
+            ::unlink(path.c_str());
+            cache = CachedHive{};
+            return aside;
+        }
+        if (errno != EEXIST)
+            return std::string();
+    }
+    return std::string();
+}
+
+std::string DescribeHiveDamage(const HiveDamage& damage) {
+    return "The registry file \"" + damage.path + "\" is damaged at line " + std::to_string(damage.line) + ": " +
+           damage.reason + ".";
 }
 
 }  // namespace leaf::registry

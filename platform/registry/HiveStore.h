@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/base/Types.h"
+#include "platform/registry/HiveText.h"
 #include "platform/registry/RegistryTree.h"
 
 namespace leaf::registry {
@@ -52,6 +53,16 @@ std::string HiveFolder(Hive hive);
 // HKEY_LOCAL_MACHINE\Software\Classes (the classes root) and HKEY_USERS\.Default.
 bool IsStandardKey(Hive hive, const std::vector<std::string>& path);
 
+// A hive file that does not parse: which file, and where and why.
+struct HiveDamage {
+    std::string path;
+    size_t line = 0;
+    std::string reason;
+};
+
+// "The registry file "PATH" is damaged at line N: REASON."
+std::string DescribeHiveDamage(const HiveDamage& damage);
+
 class HiveStore {
 public:
     static HiveStore& Instance();
@@ -66,6 +77,15 @@ public:
     // Runs `change` on the hive's current tree under the write lock and stores the result
     // when it reports a change. Errors: those of Read, and ERROR_CANTWRITE.
     LONG Modify(Hive hive, const Changer& change);
+
+    // Where and why the hive's file is damaged (read now); nullopt when it reads or is
+    // missing.
+    std::optional<HiveDamage> Damage(Hive hive);
+    // Keeps a damaged hive's file under a new name beside it ("<file>.damaged", else
+    // "<file>.damaged-2" and on; never over another file), so the hive starts afresh while
+    // the settings it held stay on disk. The new name; empty when the file was not
+    // damaged or could not be moved.
+    std::string SetDamagedFileAside(Hive hive);
 
 private:
     struct FileIdentity {
@@ -83,6 +103,7 @@ private:
         FileIdentity identity;
         std::string text;            // the bytes last read or written
         std::optional<RegistryNode> tree;  // nullopt: the file is malformed
+        HiveTextError damage;              // where and why, when it is
     };
 
     static FileIdentity IdentityOf(const struct stat& info);

@@ -238,22 +238,30 @@ void AppendKey(std::string& out, const RegistryNode& node, const std::string& pa
 
 }  // namespace
 
-std::optional<RegistryNode> ParseHiveText(std::string_view text, std::string_view rootName) {
+std::optional<RegistryNode> ParseHiveText(std::string_view text, std::string_view rootName, HiveTextError* error) {
+    auto fail = [error](size_t line, std::string reason) -> std::optional<RegistryNode> {
+        if (error) {
+            error->line = line;
+            error->reason = std::move(reason);
+        }
+        return std::nullopt;
+    };
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
     std::vector<std::string_view> lines = SplitLines(text);
     if (lines.empty() || TrimRight(lines[0]) != kHeader)
-        return std::nullopt;
+        return fail(1, "it does not begin with the line \"" + std::string(kHeader) + "\"");
 
     RegistryNode root{std::string(rootName)};
     RegistryNode* current = nullptr;
     bool complete = false;
     for (size_t index = 1; index < lines.size(); ++index) {
+        const size_t lineNumber = index + 1;
         std::string_view line = TrimLeft(lines[index]);
         if (TrimRight(line).empty())
             continue;
         if (complete)
-            return std::nullopt;  // nothing may follow the closing line
+            return fail(lineNumber, "text follows the closing line \"" + std::string(kTrailer) + "\"");
         if (line.front() == ';') {
             complete = TrimRight(line) == kTrailer;
             continue;
@@ -261,16 +269,18 @@ std::optional<RegistryNode> ParseHiveText(std::string_view text, std::string_vie
         if (line.front() == '[') {
             current = ParseSectionLine(line, rootName, root);
             if (!current)
-                return std::nullopt;
+                return fail(lineNumber, "the key line is not a key below " + std::string(rootName));
             continue;
         }
-        if ((line.front() != '@' && line.front() != '"') || !current)
-            return std::nullopt;
+        if (line.front() != '@' && line.front() != '"')
+            return fail(lineNumber, "the line is neither a key nor a value");
+        if (!current)
+            return fail(lineNumber, "a value comes before the first key");
         if (!ParseValueLine(line, lines, index, *current))
-            return std::nullopt;
+            return fail(lineNumber, "the value cannot be read");
     }
     if (!complete)
-        return std::nullopt;
+        return fail(lines.size(), "the file ends early, without the closing line \"" + std::string(kTrailer) + "\"");
     return root;
 }
 

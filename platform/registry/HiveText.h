@@ -29,9 +29,16 @@
 
 namespace leaf::registry {
 
+// Where and why a hive text does not parse: its line (from 1) and the cause.
+struct HiveTextError {
+    size_t line = 0;
+    std::string reason;
+};
+
 // The tree held by the text, whose sections must all lie below rootName; nullopt when
-// the text is malformed or incomplete.
-std::optional<RegistryNode> ParseHiveText(std::string_view text, std::string_view rootName);
+// the text is malformed or incomplete, with *error (when given) saying where and why.
+std::optional<RegistryNode> ParseHiveText(std::string_view text, std::string_view rootName,
+                                          HiveTextError* error = nullptr);
 
 // The text of a hive whose root key is called rootName.
 std::string FormatHiveText(const RegistryNode& root, std::string_view rootName);

@@ -91,10 +91,26 @@ std::string BuildControlRegistrationHint() {
     RegistryKey server =
         RegistryKey::Open(HKEY_CLASSES_ROOT, "CLSID\\" + GuidToString(CLSID_LeafcraftSDK) + "\\InprocServer32");
     if (server.IsOpen()) return {};
+    if (const auto damage = registry::HiveStore::Instance().Damage(registry::Hive::LocalMachine))
+        return registry::DescribeHiveDamage(*damage) +
+               " The registrations of the build control and the input filters are read from it: mend the line, or "
+               "register them again after moving the file away.";
     std::string folder = std::filesystem::path(GetExecutablePath()).parent_path().string();
     return "The build control Leafcraft.SDK is not registered in " + registry::MachineRegistryFolder() +
            ". Register it with:  " + folder + "/regsvr " + folder +
            "/leafsdk.so  (or run \"make install\", or point LEAF_REGISTRY at a registry that holds it).";
+}
+
+std::string SetDamagedSettingsAside() {
+    registry::HiveStore& store = registry::HiveStore::Instance();
+    const auto damage = store.Damage(registry::Hive::CurrentUser);
+    if (!damage) return {};
+    const std::string aside = store.SetDamagedFileAside(registry::Hive::CurrentUser);
+    if (aside.empty())
+        return registry::DescribeHiveDamage(*damage) +
+               " It could not be kept aside, so settings changed now will not be stored until it is mended.";
+    return registry::DescribeHiveDamage(*damage) + " It was kept as \"" + aside +
+           "\", and Leafcraft starts with new settings; the settings in the kept file can be copied back by hand.";
 }
 
 void ShowSplashScreen(UINT bitmapId, UINT minimumMs) { CSplashWnd::ShowSplashScreen(bitmapId, minimumMs); }

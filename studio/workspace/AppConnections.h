@@ -40,8 +40,14 @@ bool UnregisterShellFileTypes(const CDocTemplate& docTemplate);
 bool RegisterDesktopFileType(const std::string& program);
 
 // Empty when the build control's class is registered; else where it was looked for and
-// how to register it (the program's folder holds the modules and regsvr).
+// how to register it (the program's folder holds the modules and regsvr), or, when the
+// machine-wide registry file does not read, which file is damaged and where.
 std::string BuildControlRegistrationHint();
+
+// Empty when the user's settings file reads (or does not exist yet). When it is damaged
+// it is kept aside under a new name, so the program starts with new settings that it
+// can store, and the text says which file is damaged, where, and where it was kept.
+std::string SetDamagedSettingsAside();
 
 // The splash window (bitmap, minimum time); RequestHide lets it go once its time is over,
 // Hide removes it at once.

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/base/Path.h"
@@ -155,6 +156,12 @@ BOOL CLeafcraftApp::InitInstance() {
     SetAppName(ResourceOr(IDS_PROFILE_NAME, "Leafcraft").c_str());
     SetRegistryKey(ResourceOr(IDS_COMPANY, leaf::kCompanyKey).c_str());
     SetAppName(ResourceOr(IDS_APP_TITLE, "Leafcraft").c_str());
+    // A settings file that does not read would make every setting read as its default and
+    // drop every change: it is kept aside, and the author is told where and why.
+    if (const std::string damaged = leaf::app::SetDamagedSettingsAside(); !damaged.empty()) {
+        std::fprintf(stderr, "leafstudio: %s\n", damaged.c_str());
+        AfxMessageBox(damaged.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    }
 
     // 5. Colours.
     if (!CheckDisplayColours()) AfxMessageBox(IDS_FEW_COLOURS, MB_OK);

@@ -78,6 +78,12 @@ int CBookBuilder::Build(const CBookOptions& options) {
                  sources.size() == 1 ? "" : "s");
     std::fflush(m_out);
 
+    // The control's settings come from the user's registry file: one that does not read
+    // would make them all their defaults without a word.
+    if (const auto damage = leaf::registry::HiveStore::Instance().Damage(leaf::registry::Hive::CurrentUser))
+        std::fprintf(m_err, "build-book: warning: %s The build uses the default settings.\n",
+                     leaf::registry::DescribeHiveDamage(*damage).c_str());
+
     bool built = CreateControl() && Initialize() && AddSources(absolute) && AddMetaData(absolute) &&
                  AddTableOfContents(absolute, CommonSourceFolder(sources)) && Prepare() &&
                  BuildEBook(absolute, outputPath);
@@ -99,7 +105,11 @@ bool CBookBuilder::CreateControl() {
     if (FAILED(hr) || !control) {
         std::fprintf(m_err, "build-book: cannot create the build control %s (0x%08X)", kLeafcraftSDKProgId,
                      static_cast<unsigned>(hr));
-        if (hr == REGDB_E_CLASSNOTREG || hr == CO_E_CLASSSTRING) {
+        const auto damage = leaf::registry::HiveStore::Instance().Damage(leaf::registry::Hive::LocalMachine);
+        if (damage && (hr == REGDB_E_CLASSNOTREG || hr == CO_E_CLASSSTRING)) {
+            // Not unregistered: the file that holds the registrations does not read.
+            std::fprintf(m_err, ": %s\n", leaf::registry::DescribeHiveDamage(*damage).c_str());
+        } else if (hr == REGDB_E_CLASSNOTREG || hr == CO_E_CLASSSTRING) {
             // Where it looked and how to put it there: the modules lie beside the program.
             std::string folder = std::filesystem::path(leaf::GetExecutablePath()).parent_path().string();
             std::fprintf(m_err,

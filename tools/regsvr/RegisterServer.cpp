@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/registry/HiveStore.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/HResult.h"
 
@@ -79,6 +80,11 @@ int main(int argc, char** argv) {
     if (FAILED(hr)) {
         std::fprintf(stderr, "regsvr: %s: %s failed with 0x%08X\n", modulePath.c_str(), entryName,
                      static_cast<unsigned>(hr));
+        // A registry file that does not read takes no registration: say which and where.
+        for (const auto hive : {leaf::registry::Hive::LocalMachine, leaf::registry::Hive::Users}) {
+            if (const auto damage = leaf::registry::HiveStore::Instance().Damage(hive))
+                std::fprintf(stderr, "regsvr: %s\n", leaf::registry::DescribeHiveDamage(*damage).c_str());
+        }
         return kServerFailed;
     }
     if (!silent)

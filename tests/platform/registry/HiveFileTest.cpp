@@ -197,6 +197,32 @@ TEST(HiveFileTest, DamagedHivesGiveBadDbAndAreNeverWrittenOver) {
     }
 }
 
+// A damaged hive is named with its line; set aside, it keeps its bytes under a new name
+// (never over another file) and the hive starts afresh and stores changes again.
+TEST(HiveFileTest, ADamagedHiveIsNamedAndKeptAside) {
+    ScopedRegistryRoot root;
+    const std::string path = root.Path() + "/HKEY_CURRENT_USER.reg";
+    const std::string bad = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\"A\"=dword:1\n";
+    using namespace leaf::registry;
+    HiveStore& store = HiveStore::Instance();
+    EXPECT_FALSE(store.Damage(Hive::CurrentUser)) << "a missing file is no damage";
+    std::ofstream(path, std::ios::binary) << bad;
+    std::ofstream(path + ".damaged", std::ios::binary) << "an earlier one";
+    const auto damage = store.Damage(Hive::CurrentUser);
+    ASSERT_TRUE(damage);
+    EXPECT_EQ(DescribeHiveDamage(*damage),
+              "The registry file \"" + path + "\" is damaged at line 4: the value cannot be read.");
+    EXPECT_TRUE(store.Damage(Hive::LocalMachine) == std::nullopt);
+
+    EXPECT_EQ(store.SetDamagedFileAside(Hive::CurrentUser), path + ".damaged-2");
+    EXPECT_EQ(ReadWholeFile(path + ".damaged-2"), bad);
+    EXPECT_EQ(ReadWholeFile(path + ".damaged"), "an earlier one");
+    EXPECT_FALSE(store.Damage(Hive::CurrentUser));
+    EXPECT_EQ(store.SetDamagedFileAside(Hive::CurrentUser), "") << "nothing more to set aside";
+    EXPECT_TRUE(RegistryKey::Create(HKEY_CURRENT_USER, "Software\\Again").WriteDword("Stored", 1));
+    EXPECT_EQ(RegistryKey::Open(HKEY_CURRENT_USER, "Software\\Again").ReadDword("Stored"), 1u);
+}
+
 TEST(HiveFileTest, ARepairedHiveIsReadAgain) {
     ScopedRegistryRoot root;
     std::string path = root.Path() + "/HKEY_CURRENT_USER.reg";

@@ -100,5 +100,33 @@ TEST(HiveTextTest, KeysDeeperThanTheLimitAreRefused) {
         leaf = &leaf->ChildNamed("k");
 }
 
+// A text that does not parse says on which line and why, so that a damaged file can be
+// named to the author by its line. The same texts are seeds of the hive fuzz target.
+TEST(HiveTextTest, DamageIsPlacedOnItsLine) {
+    struct Case {
+        const char* name;
+        const char* text;
+        size_t line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no-header", "REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n; end of registry hive\n", 1, "does not begin with"},
+        {"stray-line", "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Leafcraft]\n\"A\"=\"1\"\nthis line was typed by hand\n\n; end of registry hive\n", 5, "neither a key nor a value"},
+        {"bad-dword", "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Leafcraft]\n\"Interval\"=dword:12\n\n; end of registry hive\n", 4, "value cannot be read"},
+        {"unclosed-string", "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Leafcraft]\n\"Title\"=\"half\n\n; end of registry hive\n", 4, "value cannot be read"},
+        {"other-root", "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\n[HKEY_LOCAL_MACHINE\\Software\\X]\n\n; end of registry hive\n", 5, "not a key below HKEY_CURRENT_USER"},
+        {"value-before-key", "Windows Registry Editor Version 5.00\n\"Stray\"=\"x\"\n[HKEY_CURRENT_USER\\Software]\n; end of registry hive\n", 2, "before the first key"},
+        {"cut-short", "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Leafcraft]\n\"A\"=\"1\"\n", 4, "ends early"},
+        {"after-end", "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\n; end of registry hive\n[HKEY_CURRENT_USER\\Late]\n", 6, "follows the closing line"},
+        {"hex-continuation-missing", "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\"B\"=hex:01,02,\\\n", 4, "value cannot be read"},
+    };
+    for (const Case& test : cases) {
+        HiveTextError error;
+        EXPECT_FALSE(ParseHiveText(test.text, "HKEY_CURRENT_USER", &error)) << test.name;
+        EXPECT_EQ(error.line, test.line) << test.name;
+        EXPECT_NE(error.reason.find(test.reason), std::string::npos) << test.name << ": " << error.reason;
+    }
+}
+
 }  // namespace
 }  // namespace leaf::registry

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -255,6 +257,51 @@ TEST_F(Startup, StaleLockFilesGoAtTheNextStartAndTheRestoreOfferStays) {
     const auto ownId = static_cast<unsigned>(std::stoul(Frame()->GetAutoSaveKey().str().substr(12), nullptr, 16));
     const std::string own = leaf::AutoSaveLock::LockFilePath(temp, ownId);
     EXPECT_TRUE(leaf::AutoSaveLock::IsLockedByOther(own)) << "the frame holds its own lock";
+}
+
+// A settings file that does not read is named with its line and kept aside, and the
+// program starts with settings it can store; a damaged machine-wide file is named where
+// the build control cannot be created, not taken for a missing registration.
+TEST_F(Startup, DamagedRegistryFilesAreNamedWithTheirLine) {
+    struct Case {
+        const char* hive;
+        bool starts;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"HKEY_CURRENT_USER", true, "It was kept as"},
+        {"HKEY_LOCAL_MACHINE", false, "The registrations of the build control"},
+    };
+    const std::string folder = std::getenv("LEAF_REGISTRY");
+    for (const Case& test : cases) {
+        const std::string path = folder + "/" + test.hive + ".reg";
+        std::string text;
+        ASSERT_TRUE(leaf::ReadFileBytes(path, text)) << path;
+        const std::string damaged = text.substr(0, text.find("; end of registry hive")) + "typed by hand\n";
+        const size_t line = static_cast<size_t>(std::count(damaged.begin(), damaged.end(), '\n'));
+        ASSERT_TRUE(leaf::WriteFileAtomically(path, damaged));
+        m_people.AnswerMessageBox(IDOK);
+        EXPECT_EQ(Start(), test.starts ? TRUE : FALSE) << test.hive;
+        const auto asked = m_people.Asked("message");
+        ASSERT_FALSE(asked.empty()) << test.hive;
+        std::string message;
+        for (const auto& question : asked)
+            if (question.text.find("is damaged") != std::string::npos) message = question.text;
+        EXPECT_NE(message.find("\"" + path + "\" is damaged at line " + std::to_string(line)), std::string::npos)
+            << message;
+        EXPECT_NE(message.find(test.said), std::string::npos) << message;
+        if (test.starts) {
+            std::string kept;
+            EXPECT_TRUE(leaf::ReadFileBytes(path + ".damaged", kept));
+            EXPECT_EQ(kept, damaged) << "the author's settings stay on disk";
+            m_app->WriteProfileInt("Settings", "Stored", 7);
+            EXPECT_EQ(m_app->GetProfileInt("Settings", "Stored", 0), 7u);
+            m_app->CloseAllDocuments(TRUE);
+            if (CWnd* main = m_app->m_pMainWnd) main->DestroyWindow();
+            m_app = std::make_unique<CLeafcraftApp>();
+            m_app->m_metaDataPath = leaf::test::WriteDefinitionFile(m_folder);
+        }
+    }
 }
 
 TEST_F(Startup, ACopyOfARunningInstanceIsNotOffered) {
