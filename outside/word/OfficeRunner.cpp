@@ -1,5 +1,7 @@
 #include "outside/word/OfficeRunner.h"
 
+#include <dirent.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -19,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "outside/word/OfficePipe.h"
 #include "platform/base/Environment.h"
 #include "platform/base/File.h"
 
@@ -159,9 +162,23 @@ std::string FindOfficeProgram() {
 PrivateFolder::PrivateFolder(const std::string& parent) {
     const std::string folder = parent.empty() ? leaf::GetTempFolder() : parent;
     const std::string prefix = parent.empty() ? "wordstub." : ".wordstub.";
-    leaf::RemoveStaleScratchFolders(folder, [&prefix](std::string_view name) {
+    auto isOurs = [&prefix](std::string_view name) {
         return name.size() == prefix.size() + 6 && name.starts_with(prefix);
-    });
+    };
+    // A killed run's office program left its pipe too: it goes with the profile folder.
+    if (parent.empty()) {
+        if (DIR* dir = ::opendir(folder.c_str())) {
+            std::vector<std::string> stale;
+            while (const dirent* entry = ::readdir(dir)) {
+                if (isOurs(entry->d_name) && leaf::IsStaleScratchFolder(folder + "/" + entry->d_name))
+                    stale.push_back(folder + "/" + entry->d_name);
+            }
+            ::closedir(dir);
+            for (const std::string& profile : stale)
+                RemoveOfficePipe(FileUrl(profile));
+        }
+    }
+    leaf::RemoveStaleScratchFolders(folder, isOurs);
     std::string pattern = folder + "/" + prefix + "XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr)
         return;
@@ -254,8 +271,10 @@ OfficeConversion ConvertWithOffice(const std::string& sourcePath, const std::str
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        // Whatever the program left running in its group goes too.
+        // Whatever the program left running in its group goes too, and so does the pipe
+        // that a program killed here leaves behind.
         ::kill(-child, SIGKILL);
+        RemoveOfficePipe(FileUrl(profile));
     }
     std::string stem = std::filesystem::path(source).stem().string();
     std::string output = outputFolder + "/" + stem + "." + extension;

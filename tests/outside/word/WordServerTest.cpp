@@ -300,9 +300,17 @@ TEST(WordServerKillTest, AKilledBuildTakesTheOfficeSuiteAlongAndLeavesNothingFor
     leaf::test::ScopedTempRoot temp;  // where the office suite's profile folders go
     leaf::test::TempFolder folder;
     const std::string pids = folder / "office.pids";
+    const std::string pipe = folder / "office.pipe";
+    // Like the office program, it makes its pipe in /tmp, named after its profile folder.
     const std::string office = folder.WriteFile(
         "office", "#!/bin/sh\n"
                   ": > \"${TMPDIR:-$TMP}/office-scratch.tmp\"\n"
+                  "python3 -c 'import sys, os, socket, hashlib\n"
+                  "url = [a for a in sys.argv[1:] if a.startswith(\"-env:UserInstallation=\")][0].split(\"=\", 1)[1]\n"
+                  "digest = \"\".join(\"%x\" % b for b in hashlib.md5(url.encode(\"utf-16-le\")).digest())\n"
+                  "path = \"/tmp/OSL_PIPE_%d_SingleOfficeIPC_%s\" % (os.geteuid(), digest)\n"
+                  "socket.socket(socket.AF_UNIX).bind(path)\n"
+                  "print(path)' \"$@\" > '" + pipe + "'\n"
                   "sleep 600 &\n"
                   "echo \"$$ $!\" > '" + pids + ".new' && mv '" + pids + ".new' '" + pids + "'\n"
                   "wait\n");
@@ -340,8 +348,13 @@ TEST(WordServerKillTest, AKilledBuildTakesTheOfficeSuiteAlongAndLeavesNothingFor
     ::kill(program, SIGKILL);
     ::kill(child, SIGKILL);
 
+    // The office program's pipe is left in /tmp, as a killed office program leaves it.
+    std::string pipePath;
+    std::ifstream(pipe) >> pipePath;
+    ASSERT_FALSE(pipePath.empty());
+    EXPECT_TRUE(fs::is_socket(pipePath)) << pipePath;
     // The killed build's profile folder and page scratch folder are marked as its own, and
-    // the next conversion ("/bin/true" converts nothing) removes them.
+    // the next conversion ("/bin/true" converts nothing) removes them, and the pipe.
     ASSERT_EQ(FoldersNamed(temp.Path(), "wordstub.").size(), 1u);
     ASSERT_EQ(FoldersNamed(folder.Path() / "out", ".wordstub.").size(), 1u);
     ASSERT_EQ(leaf::test::RegisterWordServer("/bin/true"), S_OK);
@@ -349,6 +362,8 @@ TEST(WordServerKillTest, AKilledBuildTakesTheOfficeSuiteAlongAndLeavesNothingFor
     for (const fs::directory_entry& entry : fs::directory_iterator(temp.Path()))
         EXPECT_EQ(entry.path(), folder.Path()) << "left in the temporary folder";
     EXPECT_EQ(FoldersNamed(folder.Path() / "out", ".wordstub."), std::vector<fs::path>{});
+    EXPECT_FALSE(fs::exists(fs::symlink_status(pipePath))) << pipePath << " left behind";
+    fs::remove(pipePath);
 }
 
 TEST(WordServerOfficeTest, SaveAsHtmlWritesThePageAndItsPictureFolder) {
