@@ -361,8 +361,11 @@ BOOL CLeafcraftSDKControl::FolderExists(const CString& path) {
 BOOL CLeafcraftSDKControl::CreateWorkFolder(const CString& path) {
     if (FolderExists(path))
         return TRUE;
+    // The parents as the user's other folders are; the work folder itself, which holds
+    // copies of the book's sources, only the user's (mode 0700).
     std::error_code error;
-    std::filesystem::create_directories(path.str(), error);
+    std::filesystem::create_directories(std::filesystem::path(path.str()).parent_path(), error);
+    ::mkdir(path.c_str(), 0700);
     return FolderExists(path);
 }
 

@@ -381,11 +381,15 @@ TEST_F(SdkBuild, AFriendlyWorkFolderNeverTakesTheAuthorsFolder) {
         if (std::string(test.name) == "the next name taken too")
             Source("work/Trip/more.txt", "the author's");
         for (int round = 0; round < 2; ++round) {
-            ASSERT_TRUE(Build(folder / test.eBook)) << test.name;
+            // Where the build works is what counts here: the book itself is checked elsewhere.
+            fs::create_directories(fs::path(folder / test.eBook).parent_path());
+            ASSERT_TRUE(control.BuildEBook({Variant(folder / test.eBook), Variant("")}, SdkControl::EBookCheck::None))
+                << test.name << ": " << control.ErrorCode() << " " << control.ErrorDetails();
             EXPECT_EQ("the author's", ReadText(authors)) << test.name;
             EXPECT_FALSE(fs::exists(fs::path(authors).parent_path() / "index.html")) << test.name;
             // The second build reuses the first one's folder.
             EXPECT_TRUE(fs::exists(fs::path(folder / test.workFolder) / "index.html")) << test.name << " round " << round;
+            EXPECT_EQ(fs::status(folder / test.workFolder).permissions(), fs::perms::owner_all) << test.name;
         }
     }
 }
