@@ -257,6 +257,8 @@ std::optional<RegistryNode> ParseHiveText(std::string_view text, std::string_vie
     bool complete = false;
     for (size_t index = 1; index < lines.size(); ++index) {
         const size_t lineNumber = index + 1;
+        if (lines[index] == "\x01")  // SplitLines's mark after a line cut short
+            return fail(index, "the file ends early, in the middle of the line");
         std::string_view line = TrimLeft(lines[index]);
         if (TrimRight(line).empty())
             continue;

@@ -119,6 +119,8 @@ TEST(HiveTextTest, DamageIsPlacedOnItsLine) {
         {"cut-short", "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Leafcraft]\n\"A\"=\"1\"\n", 4, "ends early"},
         {"after-end", "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\n; end of registry hive\n[HKEY_CURRENT_USER\\Late]\n", 6, "follows the closing line"},
         {"hex-continuation-missing", "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\"B\"=hex:01,02,\\\n", 4, "value cannot be read"},
+        {"line-cut-short", "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"Li\"=hex(b):", 4,
+         "in the middle of the line"},
     };
     for (const Case& test : cases) {
         HiveTextError error;
