@@ -6,6 +6,7 @@
 
 #include "outside/litgen/XmlText.h"
 #include "platform/base/CString.h"
+#include "platform/base/TextEncoding.h"
 
 namespace litgen {
 
@@ -125,12 +126,26 @@ bool IsLanguageTag(const std::string& tag) {
 }
 
 bool IsXmlId(const std::string& text) {
-    if (text.empty())
+    if (text.empty() || !leaf::IsValidUtf8(text))
         return false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto ch = static_cast<unsigned char>(text[i]);
-        const bool letter = std::isalpha(ch) || ch == '_' || ch >= 0x80;
-        if (i == 0 ? !letter : !(letter || std::isdigit(ch) || ch == '-' || ch == '.'))
+    // The characters of XML names, colon aside (XML 1.0, fifth edition).
+    const auto startsName = [](char32_t ch) {
+        return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == '_' || (ch >= 0xC0 && ch <= 0xD6) ||
+               (ch >= 0xD8 && ch <= 0xF6) || (ch >= 0xF8 && ch <= 0x2FF) || (ch >= 0x370 && ch <= 0x37D) ||
+               (ch >= 0x37F && ch <= 0x1FFF) || (ch >= 0x200C && ch <= 0x200D) || (ch >= 0x2070 && ch <= 0x218F) ||
+               (ch >= 0x2C00 && ch <= 0x2FEF) || (ch >= 0x3001 && ch <= 0xD7FF) || (ch >= 0xF900 && ch <= 0xFDCF) ||
+               (ch >= 0xFDF0 && ch <= 0xFFFD) || (ch >= 0x10000 && ch <= 0xEFFFF);
+    };
+    const auto continuesName = [&](char32_t ch) {
+        return startsName(ch) || (ch >= '0' && ch <= '9') || ch == '-' || ch == '.' || ch == 0xB7 ||
+               (ch >= 0x300 && ch <= 0x36F) || (ch >= 0x203F && ch <= 0x2040);
+    };
+    const std::u16string units = leaf::Utf8ToUtf16(text);
+    for (size_t at = 0; at < units.size(); ++at) {
+        char32_t ch = units[at];
+        if (ch >= 0xD800 && ch <= 0xDBFF && at + 1 < units.size())
+            ch = 0x10000 + ((ch - 0xD800) << 10) + (units[++at] - 0xDC00);
+        if (at == 0 ? !startsName(ch) : !continuesName(ch))
             return false;
     }
     return true;

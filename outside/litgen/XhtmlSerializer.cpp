@@ -86,6 +86,45 @@ std::string RawText(const std::string& text, size_t& replaced) {
     return section + "]]>";
 }
 
+// Marks an attribute that names ids, before its name: "\x01N\x02" for the N-th one
+// recorded. Neither byte can stand in the text written (XML does not allow them: text
+// and values hold U+FFFD in their place).
+constexpr char kReferenceStart = '\x01';
+constexpr char kReferenceEnd = '\x02';
+
+// The kind of ids an attribute of an element names, if it names any.
+std::optional<CXhtmlSerializer::IdReferenceKind> IdReferenceKindOf(std::string_view element,
+                                                                    std::string_view attribute) {
+    using Kind = CXhtmlSerializer::IdReferenceKind;
+    if (IsOneOf(attribute, {"aria-controls", "aria-describedby", "aria-flowto", "aria-labelledby", "aria-owns"}) ||
+        (attribute == "for" && element == "output"))
+        return Kind::Elements;
+    if (attribute == "aria-activedescendant")
+        return Kind::Descendant;
+    if (attribute == "for" && element == "label")
+        return Kind::Control;
+    if (attribute == "list" && element == "input")
+        return Kind::DataList;
+    if (attribute == "form")
+        return Kind::Form;
+    if (attribute == "headers" && (element == "td" || element == "th"))
+        return Kind::HeaderCells;
+    return std::nullopt;
+}
+
+std::vector<std::string_view> Tokens(std::string_view text) {
+    std::vector<std::string_view> tokens;
+    for (size_t at = 0; at < text.size();) {
+        const size_t start = text.find_first_not_of(" \t\r\n\f", at);
+        if (start == std::string_view::npos)
+            break;
+        const size_t end = std::min(text.find_first_of(" \t\r\n\f", start), text.size());
+        tokens.push_back(text.substr(start, end - start));
+        at = end;
+    }
+    return tokens;
+}
+
 std::string CommentText(std::u16string_view text, size_t& replaced) {
     std::string comment = litgen::EscapeXmlText(leaf::Utf16ToUtf8(text), &replaced);
     // "--" may not appear in a comment, nor may it end with "-".
@@ -159,6 +198,8 @@ void CXhtmlSerializer::PushFrame(const Element* rule, bool emitted, bool synthet
 void CXhtmlSerializer::CloseTop() {
     const Frame frame = m_frames.back();
     m_frames.pop_back();
+    if (frame.descendantCheck != kNoReference)
+        m_idReferences[frame.descendantCheck].lastDescendant = m_elementCount;
     if (frame.emitted) {
         std::string& buffer = Buffer(frame.section);
         // Every group of terms needs a definition: a list whose last terms have none (a
@@ -344,6 +385,24 @@ std::string CXhtmlSerializer::StartTag(const Element& rule, const std::vector<At
             lang = value;
     for (const auto& [name, value] : attributes) {
         tag += ' ';
+        if (const auto kind = IdReferenceKindOf(rule.name, name)) {
+            IdReference reference;
+            reference.kind = *kind;
+            reference.value = value;
+            reference.dataName = "data-" + name;
+            while (std::any_of(attributes.begin(), attributes.end(),
+                               [&](const Attribute& other) { return other.first == reference.dataName; }))
+                reference.dataName += '-';
+            if (*kind == IdReferenceKind::HeaderCells)
+                reference.tables = EnclosingTables();
+            reference.element = reference.lastDescendant = m_elementCount;
+            if (*kind == IdReferenceKind::Descendant)
+                m_pendingDescendantCheck = m_idReferences.size();
+            tag += kReferenceStart;
+            tag += std::to_string(m_idReferences.size());
+            tag += kReferenceEnd;
+            m_idReferences.push_back(std::move(reference));
+        }
         tag += name;
         tag += "=\"";
         // xml:lang and lang must agree.
@@ -393,6 +452,7 @@ void CXhtmlSerializer::MapStyleAttribute(std::vector<Attribute>& attributes) {
 }
 
 void CXhtmlSerializer::WriteForeignPicture(const std::vector<Attribute>& attributes, const std::string& type) {
+    ++m_elementCount;
     std::vector<Attribute> kept;
     std::string source;
     std::string alternative;
@@ -402,7 +462,7 @@ void CXhtmlSerializer::WriteForeignPicture(const std::vector<Attribute>& attribu
         else if (name == "alt")
             alternative = litgen::CollapseWhiteSpace(value);
         else if (name == "id")
-            kept.emplace_back(m_ids.insert(value).second ? "id" : "data-id", value);  // a place links may name
+            kept.emplace_back(TakeId(value, "object", {}) ? "id" : "data-id", value);  // a place links may name
         else if (IsOneOf(name, {"class", "style", "title", "lang", "xml:lang", "dir", "width", "height"}) ||
                  name.starts_with("data-"))
             kept.emplace_back(name, value);
@@ -531,8 +591,10 @@ void CXhtmlSerializer::StartHeadElement(const Element& rule, std::string_view so
             const bool knownEquiv =
                 equiv && (leaf::EqualsNoCase(*equiv, "default-style") || leaf::EqualsNoCase(*equiv, "refresh"));
             for (const Attribute& entry : attributes)
-                if (entry.first != "http-equiv" || knownEquiv)
+                if (entry.first != "http-equiv")
                     kept.push_back(entry);
+                else if (knownEquiv)
+                    kept.emplace_back(entry.first, leaf::ToLowerAscii(entry.second));  // spelled as XHTML needs
             if (equiv && !knownEquiv && !attribute("name")) {
                 kept.insert(kept.begin(), {"name", leaf::ToLowerAscii(*equiv)});
                 ++m_changes.attributes;
@@ -697,10 +759,11 @@ void CXhtmlSerializer::StartElement(const std::u16string& name, const Attributes
         if (named != attributes.end() && !hasId && !m_ids.contains(named->second))
             attributes.emplace_back("id", named->second);
     }
+    ++m_elementCount;
     for (auto& [attributeName, value] : mapped.attributes) {
         if (attributeName != "id")
             continue;
-        if (!m_ids.insert(value).second) {
+        if (!TakeId(value, written->name, mapped.attributes)) {
             attributeName = "data-id";  // an id already taken in this page
             ++m_changes.attributes;
         }
@@ -722,7 +785,11 @@ void CXhtmlSerializer::StartElement(const std::u16string& name, const Attributes
     } else if (hasContent) {
         PushFrame(written, true, false, owner);
         m_frames.back().link = m_links.size() > linksBefore;
+        if (written->name == "table")
+            m_frames.back().table = ++m_tableCount;
+        m_frames.back().descendantCheck = m_pendingDescendantCheck;
     }
+    m_pendingDescendantCheck = kNoReference;
     if (m_links.size() > linksBefore && !(hasContent && !isVoid))
         m_links.pop_back();  // an empty link has no text to show
     enter();
@@ -800,6 +867,86 @@ bool CXhtmlSerializer::EndElement() {
     return true;
 }
 
+bool CXhtmlSerializer::TakeId(const std::string& id, std::string_view element, const std::vector<Attribute>& attributes) {
+    if (!m_ids.insert(id).second)
+        return false;
+    IdOwner& owner = m_idOwners[id];
+    owner.element = element;
+    owner.number = m_elementCount;
+    owner.hiddenInput = element == "input" && std::any_of(attributes.begin(), attributes.end(), [](const Attribute& a) {
+                            return a.first == "type" && a.second == "hidden";
+                        });
+    if (element == "th")
+        owner.tables = EnclosingTables();
+    return true;
+}
+
+std::vector<size_t> CXhtmlSerializer::EnclosingTables() const {
+    std::vector<size_t> tables;
+    for (const Frame& frame : m_frames)
+        if (frame.table != 0)
+            tables.push_back(frame.table);
+    return tables;
+}
+
+bool CXhtmlSerializer::ReferenceHolds(const IdReference& reference) const {
+    const std::vector<std::string_view> ids = Tokens(reference.value);
+    const bool many = reference.kind == IdReferenceKind::Elements || reference.kind == IdReferenceKind::HeaderCells;
+    if (ids.empty() || (!many && ids.size() > 1))
+        return false;
+    return std::all_of(ids.begin(), ids.end(), [&](std::string_view id) {
+        const auto found = m_idOwners.find(std::string(id));
+        if (found == m_idOwners.end())
+            return false;
+        const IdOwner& owner = found->second;
+        switch (reference.kind) {
+        case IdReferenceKind::Elements:
+            return true;
+        case IdReferenceKind::Control:
+            return IsOneOf(owner.element, {"button", "meter", "output", "progress", "select", "textarea"}) ||
+                   (owner.element == "input" && !owner.hiddenInput);
+        case IdReferenceKind::DataList:
+            return owner.element == "datalist";
+        case IdReferenceKind::Form:
+            return owner.element == "form";
+        case IdReferenceKind::HeaderCells:
+            return owner.element == "th" && std::any_of(owner.tables.begin(), owner.tables.end(), [&](size_t table) {
+                       return std::find(reference.tables.begin(), reference.tables.end(), table) !=
+                              reference.tables.end();
+                   });
+        case IdReferenceKind::Descendant:
+            return owner.number > reference.element && owner.number <= reference.lastDescendant;
+        }
+        return false;
+    });
+}
+
+void CXhtmlSerializer::ResolveIdReferences(std::string& text) {
+    size_t at = text.find(kReferenceStart);
+    if (at == std::string::npos)
+        return;
+    std::string resolved;
+    resolved.reserve(text.size() + 64);
+    size_t copied = 0;
+    for (; at != std::string::npos; at = text.find(kReferenceStart, at)) {
+        const size_t end = text.find(kReferenceEnd, at);
+        const size_t index = std::stoul(text.substr(at + 1, end - at - 1));
+        const IdReference& reference = m_idReferences[index];
+        resolved.append(text, copied, at - copied);
+        // The attribute's name follows the mark: a data- attribute keeps the value.
+        const size_t nameEnd = text.find('=', end);
+        if (!ReferenceHolds(reference)) {
+            resolved += reference.dataName;
+            ++m_changes.attributes;
+        } else {
+            resolved.append(text, end + 1, nameEnd - end - 1);
+        }
+        copied = at = nameEnd;
+    }
+    resolved.append(text, copied);
+    text = std::move(resolved);
+}
+
 size_t CXhtmlSerializer::DropFragment(std::string& document, const FragmentLink& link) {
     const std::string written = " href=\"" + litgen::EscapeXmlAttribute(link.written) + "\"";
     const std::string page = link.written.substr(0, link.written.find('#'));
@@ -820,6 +967,9 @@ std::string CXhtmlSerializer::Finish() {
     while (!m_frames.empty())
         CloseTop();
     m_inputDepth = 0;
+    // Attributes naming ids: every id is known now.
+    for (std::string* text : {&m_head, &m_body, &m_htmlAttributes, &m_bodyAttributes})
+        ResolveIdReferences(*text);
     // Links to places this page does not hold.
     std::vector<FragmentLink> others;
     std::set<std::string> repaired;

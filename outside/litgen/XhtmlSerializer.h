@@ -16,9 +16,12 @@
 // items have in the e-book, and a picture of a type that readers need not show becomes
 // an object whose text is the picture's. Style text loses the declarations EPUB does not
 // allow (direction, unicode-bidi); a style attribute's direction becomes the element's
-// dir. What was changed is counted, so the writer can report it.
+// dir. Attributes that name ids of the page (aria-labelledby, a label's for, a cell's
+// headers) stand only where the page holds what they name, else they are kept as data-
+// attributes. What was changed is counted, so the writer can report it.
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -76,6 +79,16 @@ public:
         size_t Total() const { return elements + attributes + links + characters + styles + styleRules + heldText; }
     };
 
+    // What the ids an attribute names must belong to.
+    enum class IdReferenceKind {
+        Elements,     // each id is an element's
+        Control,      // a form control a label may be for
+        DataList,     // a datalist
+        Form,         // a form
+        HeaderCells,  // header cells (th) of a table the element stands in
+        Descendant,   // an element inside the element
+    };
+
     // documentPath: the item's href (publication path); archivePath: its name in the
     // e-book; lookup tells what a local link names.
     CXhtmlSerializer(std::string documentPath, std::string archivePath, TargetLookup lookup);
@@ -120,7 +133,39 @@ private:
         bool heldByVoid = false; // the raw text a void element held, written after it
         bool sawRows = false;       // a table that holds rows directly
         bool sawRowGroups = false;  // a table that holds row groups
+        size_t table = 0;           // a table: its number (from 1)
+        size_t descendantCheck = kNoReference;  // its aria-activedescendant (an IdReference)
     };
+
+    // Attributes that name ids of the page (aria-labelledby, a label's for, a cell's
+    // headers, an input's list and form, ...) may only name elements the page holds, and
+    // some only elements of one kind. Whether they do is known once the page has ended:
+    // each is written with a mark before its name and recorded, and Finish writes it as it
+    // is or, where what it names is not there, as a data- attribute.
+    static constexpr size_t kNoReference = static_cast<size_t>(-1);
+    struct IdReference {
+        IdReferenceKind kind = IdReferenceKind::Elements;
+        std::string value;
+        std::string dataName;        // the name written where it cannot stand
+        std::vector<size_t> tables;  // HeaderCells: the tables the element stands in
+        size_t element = 0;          // Descendant: the element's number, and that of
+        size_t lastDescendant = 0;   // the last element inside it
+    };
+    // The element an id belongs to.
+    struct IdOwner {
+        std::string element;  // its name as written
+        bool hiddenInput = false;
+        size_t number = 0;           // elements are numbered in document order
+        std::vector<size_t> tables;  // a header cell: the tables it stands in
+    };
+    // Takes the id for the element being written (numbered m_elementCount); false when
+    // another element has it already.
+    bool TakeId(const std::string& id, std::string_view element, const std::vector<litgen::xhtml::Attribute>& attributes);
+    // The numbers of the tables being written around the next element.
+    std::vector<size_t> EnclosingTables() const;
+    bool ReferenceHolds(const IdReference& reference) const;
+    // Writes each marked attribute of the text as it stands or as its data- attribute.
+    void ResolveIdReferences(std::string& text);
 
     Level CurrentLevel() const;
     litgen::xhtml::Content CurrentContent() const;
@@ -187,6 +232,11 @@ private:
     std::string m_heading;  // the first heading's text
     bool m_headingDone = false;
     std::set<std::string> m_ids;
+    std::map<std::string, IdOwner> m_idOwners;
+    std::vector<IdReference> m_idReferences;
+    size_t m_elementCount = 0;
+    size_t m_tableCount = 0;
+    size_t m_pendingDescendantCheck = kNoReference;  // recorded by StartTag for the element it wrote
     std::vector<Link> m_links;
     std::vector<FragmentLink> m_fragmentLinks;
     Changes m_changes;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
+
+#include "platform/base/CString.h"
 
 namespace litgen::xhtml {
 
@@ -373,6 +376,61 @@ std::string PresentationalStyle(std::string_view element, std::string_view name,
     return "";
 }
 
+// Attributes whose value is one of a few keywords. HTML reads them without regard to
+// case, but an XHTML content document must write them as the keywords are spelled:
+// "GET" is written "get", and a value that is no keyword of the attribute is kept as a
+// data- attribute. `elements` is empty for an attribute every element may carry.
+struct EnumeratedAttribute {
+    std::string_view elements;
+    std::string_view name;
+    std::string_view keywords;  // space separated; "-" stands for the empty value
+};
+
+constexpr std::string_view kReferrerPolicies =
+    "- no-referrer no-referrer-when-downgrade same-origin origin strict-origin origin-when-cross-origin "
+    "strict-origin-when-cross-origin unsafe-url";
+
+constexpr EnumeratedAttribute kEnumeratedAttributes[] = {
+    {"", "dir", "ltr rtl auto"},
+    {"", "contenteditable", "true false -"},
+    {"", "draggable", "true false"},
+    {"", "spellcheck", "true false -"},
+    {"", "translate", "yes no -"},
+    {"form", "method", "get post"},
+    {"button input", "formmethod", "get post"},
+    {"form", "enctype", "application/x-www-form-urlencoded multipart/form-data"},
+    {"button input", "formenctype", "application/x-www-form-urlencoded multipart/form-data"},
+    {"form", "autocomplete", "on off"},
+    {"button", "type", "submit reset button"},
+    {"input", "type",
+     "hidden text search tel url email password date month week time datetime-local number range color checkbox "
+     "radio file submit image reset button"},
+    {"textarea", "wrap", "soft hard"},
+    {"th", "scope", "row col rowgroup colgroup"},
+    {"track", "kind", "subtitles captions descriptions chapters metadata"},
+    {"area", "shape", "rect circle poly default"},
+    {"audio img link script video", "crossorigin", "anonymous use-credentials -"},
+    {"audio video", "preload", "none metadata auto -"},
+    {"img", "decoding", "sync async auto"},
+    {"iframe img", "loading", "lazy eager"},
+    {"a area iframe img link script", "referrerpolicy", kReferrerPolicies},
+};
+
+// The keyword an enumerated attribute's value stands for (trimmed, lower-cased), or
+// nothing when the value is none of its keywords. Attributes that are not enumerated
+// keep their value.
+std::optional<std::string> EnumeratedValue(std::string_view element, std::string_view name, std::string_view value) {
+    for (const EnumeratedAttribute& attribute : kEnumeratedAttributes) {
+        if (attribute.name != name || !(attribute.elements.empty() || ListHas(attribute.elements, element)))
+            continue;
+        std::string keyword = leaf::ToLowerAscii(Trimmed(value));
+        if (ListHas(attribute.keywords, keyword.empty() ? std::string_view("-") : std::string_view(keyword)))
+            return keyword;
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
 // Whether an element's own attribute has a value of the kind it needs; a value that does
 // not fit is treated as presentational or kept as a data- attribute.
 bool ValueFits(std::string_view element, std::string_view name, std::string_view value) {
@@ -392,8 +450,6 @@ bool ValueFits(std::string_view element, std::string_view name, std::string_view
         return !value.empty() && value.find_first_of(" \t\r\n\f") == std::string_view::npos;
     if (name == "tabindex")
         return IsDigits(value) || (value.size() > 1 && value[0] == '-' && IsDigits(value.substr(1)));
-    if (name == "dir")
-        return value == "ltr" || value == "rtl" || value == "auto";
     if (name == "target")
         return !value.empty();
     return true;
@@ -506,11 +562,14 @@ MappedAttributes MapAttributes(const Element& element, std::string_view sourceNa
                             (name.starts_with("data-") && DataAttributeName(name.substr(5)) == name);
         const bool handler = name.size() > 2 && name.starts_with("on") &&
                              std::all_of(name.begin(), name.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; });
-        const bool own = !isFont && ListHas(element.attributes, name);
-        const bool fits = ValueFits(element.name, name, value) &&
+        // An item's value numbers it: only the items of an ordered list have one.
+        const bool own = !isFont && ListHas(element.attributes, name) &&
+                         !(element.name == "li" && name == "value" && parent != "ol");
+        const std::optional<std::string> keyword = EnumeratedValue(element.name, name, value);
+        const bool fits = keyword && ValueFits(element.name, name, value) &&
                           (name != "role" || RoleFits(element.name, value, attributes, parent));
         if ((global || own) && fits) {
-            if (!add(name, ListHas(kBooleanAttributes, name) ? name : value))
+            if (!add(name, ListHas(kBooleanAttributes, name) ? name : *keyword))
                 ++mapped.renamed;
             continue;
         }

@@ -8,7 +8,9 @@
 // carry become style properties where they were presentational (align, bgcolor,
 // width, ...), else "data-" attributes, so no value of the source is lost; so does a role
 // the element may not take (an ARIA role that its kind of element does not allow, or a
-// value that is not one ARIA role).
+// value that is not one ARIA role), a value of an attribute of keywords that is none of
+// them (keywords are written as XHTML spells them: method="GET" is method="get"), and
+// the value of an item of a list that is not ordered.
 
 #include <string>
 #include <string_view>

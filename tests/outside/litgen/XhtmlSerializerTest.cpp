@@ -236,8 +236,49 @@ const Case kCases[] = {
       "<div data-role=\"navigation main\">a</div><div data-role=\"Note\">b</div><div role=\"note\">c</div>",
       "<ol role=\"list\"><li role=\"doc-endnote\">e</li></ol><menu><li data-role=\"doc-endnote\">m</li></menu>",
       "<a href=\"other.htm\" role=\"doc-noteref\">1</a><a href=\"other.htm\" data-role=\"heading\">2</a>"
-      "<a role=\"heading\">3</a><input type=\"CheckBox\" role=\"switch\" /><input type=\"date\" data-role=\"textbox\" />"
+      "<a role=\"heading\">3</a><input type=\"checkbox\" role=\"switch\" /><input type=\"date\" data-role=\"textbox\" />"
       "<input role=\"textbox\" />"},
+     {}},
+    // Attributes that name ids stand where the page holds what they name (later in the
+    // page, too), of the kind they must name; the others are kept as data- attributes.
+    {"IdReferencesNameWhatThePageHolds", "page.htm",
+     "<p aria-controls=\"later\" aria-labelledby=\"later gone\" aria-describedby=\"\">a</p>"
+     "<label for=\"in\">L</label><label for=\"gone\">G</label><label for=\"later\">P</label>"
+     "<label for=\"hid\">H</label><input id=\"in\" list=\"in\" form=\"f\"/><p id=\"later\">x</p>"
+     "<form id=\"f\"><input type=\"hidden\" id=\"hid\" form=\"later\"/></form><output for=\"in later\">o</output>"
+     "<p aria-owns=\"none\" data-aria-owns=\"kept\">t</p>",
+     {"<p aria-controls=\"later\" data-aria-labelledby=\"later gone\" data-aria-describedby=\"\">a</p>",
+      "<label for=\"in\">L</label><label data-for=\"gone\">G</label><label data-for=\"later\">P</label>"
+      "<label data-for=\"hid\">H</label><input id=\"in\" data-list=\"in\" form=\"f\" />",
+      "<input type=\"hidden\" id=\"hid\" data-form=\"later\" />", "<output for=\"in later\">o</output>",
+      "<p data-aria-owns-=\"none\" data-aria-owns=\"kept\">t</p>"},
+     {"\x01", "\x02"}},
+    {"HeadersNameHeaderCellsOfTheirTable", "page.htm",
+     "<table><tr><th id=\"h\">H</th><td id=\"d\">D</td></tr><tr><td headers=\"h\">a</td><td headers=\"h d\">b</td>"
+     "<td><table><tr><td headers=\"h\">inner</td></tr></table></td></tr></table>"
+     "<table><tr><td headers=\"h\">c</td></tr></table>",
+     {"<td headers=\"h\">a</td><td data-headers=\"h d\">b</td>", "<td headers=\"h\">inner</td>",
+      "<td data-headers=\"h\">c</td>"},
+     {}},
+    {"ActiveDescendantNamesAnElementInside", "page.htm",
+     "<div aria-activedescendant=\"in\"><p><span id=\"in\">i</span></p></div><div aria-activedescendant=\"in\">o</div>"
+     "<input aria-activedescendant=\"in\"/>",
+     {"<div aria-activedescendant=\"in\"><p>", "<div data-aria-activedescendant=\"in\">o</div>",
+      "<input data-aria-activedescendant=\"in\" />"},
+     {}},
+    // Keywords are written as XHTML spells them; a value that is no keyword is kept as data.
+    {"EnumeratedValuesInTheirOwnCase", "page.htm",
+     "<form method=\"GET\" enctype=\"Multipart/Form-Data\"><button type=\"SUBMIT\" formmethod=\"Post\">b</button>"
+     "<input type=\"Text\" formmethod=\"put\"/></form><p dir=\"RTL\" translate=\"No\" draggable=\"maybe\">x</p>"
+     "<table><tr><th scope=\"COL\">h</th></tr></table><ol type=\"A\"><li>a</li></ol>",
+     {"<form method=\"get\" enctype=\"multipart/form-data\"><button type=\"submit\" formmethod=\"post\">b</button>"
+      "<input type=\"text\" data-formmethod=\"put\" />",
+      "<p dir=\"rtl\" translate=\"no\" data-draggable=\"maybe\">x</p>", "<th scope=\"col\">h</th>", "<ol type=\"A\">"},
+     {}},
+    // Only an ordered list's items are numbered.
+    {"OnlyItemsOfOrderedListsHaveValues", "page.htm",
+     "<ol><li value=\"3\">a</li></ol><ul><li value=\"1\">b</li></ul><menu><li value=\"2\">c</li></menu>",
+     {"<ol><li value=\"3\">a</li></ol><ul><li data-value=\"1\">b</li></ul><menu><li data-value=\"2\">c</li></menu>"},
      {}},
     {"RoleOfTheDocumentAndItsBody", "page.htm", "<html role=\"document\"><body role=\"main\">x</body></html>",
      {"<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\" data-role=\"document\">",
@@ -296,6 +337,17 @@ TEST(XhtmlSerializer, CountsTheRolesItKeptAsData) {
     page.Finish();
     EXPECT_EQ(2u, page.GetChanges().attributes);
     EXPECT_EQ(2u, page.GetChanges().Total());
+}
+
+// References to ids the page does not hold, values that are no keyword and values of
+// items of unordered lists are counted with the other attributes kept only as data.
+TEST(XhtmlSerializer, CountsTheReferencesAndValuesItKeptAsData) {
+    CXhtmlSerializer page("page.htm", "page.htm", LookUp);
+    Stream(page, "<p aria-describedby=\"x\" aria-labelledby=\"y\" id=\"y\">a</p><ul><li value=\"2\">b</li></ul>"
+                 "<form method=\"PUT\" enctype=\"Text/Plain\"></form>");
+    page.Finish();
+    EXPECT_EQ(4u, page.GetChanges().attributes);
+    EXPECT_EQ(4u, page.GetChanges().Total());
 }
 
 // Only what makes the text read otherwise counts: a direction from right to left and an

@@ -63,9 +63,13 @@ TEST(XmlText, KnowsLanguageTagsAndIds) {
         EXPECT_TRUE(litgen::IsLanguageTag(tag)) << tag;
     for (const char* tag : {"", "english language", "en_GB", "1en", "en-", "toolongtag", "fr--ca"})
         EXPECT_FALSE(litgen::IsLanguageTag(tag)) << tag;
-    for (const char* id : {"a", "TallbrookGUID", "item-1", "_x.y"})
+    // Names made from file names of other languages are XML names; those with dashes,
+    // quotation marks or guillemets of the text's own are not.
+    for (const char* id : {"a", "TallbrookGUID", "item-1", "_x.y", "\xC3\xA9t\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC",
+                           "a\xC2\xB7" "b", "\xF0\x90\x80\x80x"})
         EXPECT_TRUE(litgen::IsXmlId(id)) << id;
-    for (const char* id : {"", "2two", "a b", "a:b", "-x"})
+    for (const char* id : {"", "2two", "a b", "a:b", "-x", "a\xE2\x80\x93" "b", "\xE2\x80\x9Cquoted\xE2\x80\x9D",
+                           "\xC2\xABx\xC2\xBB", "x\xE2\x80\x99s", "bad\xC3", "\xC2\xB7x"})
         EXPECT_FALSE(litgen::IsXmlId(id)) << id;
 }
 
