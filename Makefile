@@ -24,7 +24,7 @@ PACKAGES = build-essential cmake ninja-build pkg-config python3 \
            qt6-base-dev libfontconfig-dev fonts-dejavu-core libzip-dev zip unzip \
            libreoffice-writer-nogui \
            xvfb desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl \
-           epubcheck libxml2-utils python3-routes
+           epubcheck libxml2-utils python3-routes qt6-image-formats-plugins
 # Only the benchmarks compare against these (calibre also reads the tests' e-books where
 # it is installed).
 BENCH_PACKAGES = libxml2-dev libgumbo-dev nettle-dev calibre

@@ -79,4 +79,13 @@ std::string NumberedName(std::string_view path, int number) {
     return std::string(path.substr(0, dot)) + "-" + std::to_string(number) + std::string(path.substr(dot));
 }
 
+std::string WithExtension(std::string_view path, std::string_view extension) {
+    const size_t slash = path.rfind('/');
+    const size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+    size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || dot <= nameStart)
+        dot = path.size();
+    return std::string(path.substr(0, dot)) + std::string(extension);
+}
+
 }  // namespace litgen

@@ -22,4 +22,8 @@ std::string SafeArchiveName(std::string_view path);
 // The name with "-N" before its extension ("a.htm", 2: "a-2.htm"), for a name that is taken.
 std::string NumberedName(std::string_view path, int number);
 
+// The path with its file name's extension replaced ("a/b.htm", ".xhtml": "a/b.xhtml"), or
+// the extension added where the name has none ("README" is "README.xhtml").
+std::string WithExtension(std::string_view path, std::string_view extension);
+
 }  // namespace litgen

@@ -21,6 +21,9 @@ struct CEBookItem {
     std::string archiveName;  // its name in the e-book: the href, or a safe name (ArchiveNames.h)
     std::string mediaType;
     std::string epubMediaType;  // as the package document names it (EpubMediaTypes.h)
+    // A picture readers need not show, written as PNG: stored when the package ended, and
+    // the bytes its stream brings are not kept.
+    bool convertedToPng = false;
     std::string filePath;   // the work copy: work folder + href
     State state = State::Waiting;
     // While it streams, the content; once stored, the bytes the archive holds (when they

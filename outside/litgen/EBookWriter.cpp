@@ -18,6 +18,7 @@
 #include "outside/litgen/EpubPublication.h"
 #include "outside/litgen/ItemStreams.h"
 #include "outside/litgen/LitGenMessages.h"
+#include "outside/litgen/PngPictures.h"
 #include "outside/litgen/StyleReferences.h"
 #include "outside/litgen/XmlText.h"
 #include "platform/base/CString.h"
@@ -207,14 +208,22 @@ HRESULT CEBookWriter::OnPackageEnded(const CPackageManifest& manifest) {
                                                     item->kind == CEBookItem::Kind::Css, entry.mediaType, entry.href);
         item->filePath = m_workFolder + entry.href;
         m_itemsByLowerHref.emplace(leaf::ToLowerAscii(entry.href), m_items.size());
-        if (litgen::IsForeignPicture(item->epubMediaType))
-            Report(kCompilerWarning, litgen::kMsgForeignPicture,
-                   "The picture \"" + entry.href + "\" is of a type (" + item->epubMediaType +
-                       ") that e-book readers need not show; where a page shows it, a reader that cannot shows "
-                       "the picture's text instead.");
         m_items.push_back(std::move(item));
     }
+    const std::map<const CEBookItem*, std::string> converted = ConvertForeignPictures();
     NameArchiveEntries();
+    for (const auto& item : m_items) {
+        if (item->convertedToPng)
+            Report(kCompilerWarning, litgen::kMsgForeignPicture,
+                   "The picture \"" + item->href + "\" is of a type (" + converted.at(item.get()) +
+                       ") that e-book readers need not show; it was converted to PNG (\"" + item->archiveName +
+                       "\"), which every reader shows.");
+        else if (litgen::IsForeignPicture(item->epubMediaType))
+            Report(kCompilerWarning, litgen::kMsgForeignPicture,
+                   "The picture \"" + item->href + "\" is of a type (" + item->epubMediaType +
+                       ") that e-book readers need not show; where a page shows it, a reader that cannot shows "
+                       "the picture's text instead.");
+    }
     m_packageModel = manifest;
     for (const CPackageManifest::Reference& reference : manifest.Guide()) {
         const litgen::LinkTarget target = litgen::ResolveLink(reference.href, "");
@@ -226,25 +235,55 @@ HRESULT CEBookWriter::OnPackageEnded(const CPackageManifest& manifest) {
     return result;
 }
 
+std::map<const CEBookItem*, std::string> CEBookWriter::ConvertForeignPictures() {
+    // The pages that show a picture are written before the picture is streamed, and must
+    // name it as the e-book holds it: it is converted from its work copy now.
+    std::map<const CEBookItem*, std::string> converted;
+    for (const auto& item : m_items) {
+        std::string png;
+        if (!litgen::IsForeignPicture(item->epubMediaType) || !litgen::ConvertPictureFileToPng(item->filePath, png))
+            continue;
+        item->convertedToPng = true;
+        converted[item.get()] = item->epubMediaType;
+        item->epubMediaType = "image/png";
+        StoreHere(*item, std::move(png));
+    }
+    return converted;
+}
+
 void CEBookWriter::NameArchiveEntries() {
-    // Hrefs the container allows keep their names; the others get a safe name that no
+    // An item keeps its href where the container allows it and readers expect its kind
+    // under it; pages are named ".xhtml", as readers and checkers expect of XHTML content
+    // documents. The others get a safe name, with the extension their kind needs, that no
     // other entry has in any letter case.
+    const auto wantedName = [](const CEBookItem& item) {
+        std::string name = litgen::IsSafeArchiveName(item.href) ? item.href : litgen::SafeArchiveName(item.href);
+        if (item.kind == CEBookItem::Kind::Html && !name.ends_with(".xhtml"))
+            name = litgen::WithExtension(name, ".xhtml");
+        if (item.convertedToPng && !name.ends_with(".png"))
+            name = litgen::WithExtension(name, ".png");
+        return name;
+    };
     std::set<std::string> taken = {leaf::ToLowerAscii(PackageEntryName()), "mimetype"};
     for (const auto& item : m_items)
-        if (litgen::IsSafeArchiveName(item->href)) {
+        if (wantedName(*item) == item->href) {
             item->archiveName = item->href;
             taken.insert(leaf::ToLowerAscii(item->href));
         }
-    for (const auto& item : m_items) {
-        if (!item->archiveName.empty())
-            continue;
-        const std::string safe = litgen::SafeArchiveName(item->href);
-        std::string name = safe;
-        for (int number = 2; taken.contains(leaf::ToLowerAscii(name)) || IsContainerName(name); ++number)
-            name = litgen::NumberedName(safe, number);
-        taken.insert(leaf::ToLowerAscii(name));
-        item->archiveName = name;
-    }
+    // Items renamed for their kind alone come before those whose href is not safe, so that
+    // a name is numbered only where its href had to change ("a.htm" and "a.html" are
+    // "a.xhtml" and "a-2.xhtml").
+    for (const bool safeHref : {true, false})
+        for (const auto& item : m_items) {
+            if (!item->archiveName.empty() || litgen::IsSafeArchiveName(item->href) != safeHref)
+                continue;
+            const std::string wanted = wantedName(*item);
+            std::string name = wanted;
+            for (int number = 2; taken.contains(leaf::ToLowerAscii(name)) || IsContainerName(name); ++number)
+                name = litgen::NumberedName(wanted, number);
+            taken.insert(leaf::ToLowerAscii(name));
+            item->archiveName = name;
+        }
 }
 
 const CEBookItem* CEBookWriter::FindItem(const std::string& href) const {
@@ -304,7 +343,7 @@ void CEBookWriter::OnBinaryReleased(CEBookItem& item) {
     if (item.state != CEBookItem::State::Streaming)
         return;
     item.state = CEBookItem::State::Ended;
-    if (m_stage == Stage::PackageEnded)
+    if (m_stage == Stage::PackageEnded && !item.convertedToPng)
         CheckPicture(item);
     OnItemEnded(item);
 }

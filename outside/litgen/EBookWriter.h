@@ -67,6 +67,10 @@ private:
     HRESULT NextItem(CEBookItem::Kind kind, size_t& next, IUnknown** stream);
     std::string PackageEntryName() const;
     std::string EBookFolder() const;
+    // Writes each picture of a type readers need not show as PNG where its work copy can be
+    // read as a picture; the item is stored at once. The media types of the pictures
+    // converted.
+    std::map<const CEBookItem*, std::string> ConvertForeignPictures();
     // Gives each item its name in the container (ArchiveNames.h).
     void NameArchiveEntries();
     // The item an href names (the exact match, else one that differs in letter case).

@@ -252,7 +252,9 @@ HRESULT CBinaryStream::Write(const void* bytes, LONG length, LONG* written) {
         return WrittenAfterEnd(*m_writer, *m_item);
     if (length < 0 || (bytes == nullptr && length > 0))
         return E_INVALIDARG;
-    m_item->content.append(static_cast<const char*>(bytes), static_cast<size_t>(length));
+    // A picture the writer converted holds its PNG already.
+    if (!m_item->convertedToPng)
+        m_item->content.append(static_cast<const char*>(bytes), static_cast<size_t>(length));
     if (written != nullptr)
         *written = length;
     return S_OK;

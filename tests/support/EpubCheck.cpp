@@ -58,9 +58,8 @@ std::string EpubName(const std::string& eBookPath, const TempFolder& folder) {
     return error ? std::string() : link;
 }
 
-}  // namespace
-
-::testing::AssertionResult PassesEpubCheck(const std::string& eBookPath) {
+// epubcheck's verdict on the e-book: its lines of the severities that fail it.
+::testing::AssertionResult CheckWithEpubCheck(const std::string& eBookPath, bool warningsFail) {
     if (access(kEpubCheckJar, R_OK) != 0 || !OnPath("java"))
         return ::testing::AssertionFailure()
                << "epubcheck cannot be run (Debian package epubcheck, which make test installs)";
@@ -76,12 +75,23 @@ std::string EpubName(const std::string& eBookPath, const TempFolder& folder) {
     std::string errors;
     std::istringstream lines(result.out);
     for (std::string line; std::getline(lines, line);)
-        if (line.rfind("ERROR", 0) == 0 || line.rfind("FATAL", 0) == 0)
+        if (line.rfind("ERROR", 0) == 0 || line.rfind("FATAL", 0) == 0 ||
+            (warningsFail && line.rfind("WARNING", 0) == 0))
             errors += line + "\n";
     if (result.exitStatus != 0 || !errors.empty())
-        return ::testing::AssertionFailure() << "epubcheck finds errors in " << eBookPath << ":\n"
-                                             << (errors.empty() ? result.out : errors);
+        return ::testing::AssertionFailure()
+               << (warningsFail ? "epubcheck finds errors or warnings in " : "epubcheck finds errors in ") << eBookPath
+               << ":\n"
+               << (errors.empty() ? result.out : errors);
     return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+::testing::AssertionResult PassesEpubCheck(const std::string& eBookPath) { return CheckWithEpubCheck(eBookPath, false); }
+
+::testing::AssertionResult PassesEpubCheckWithoutWarnings(const std::string& eBookPath) {
+    return CheckWithEpubCheck(eBookPath, true);
 }
 
 bool HasCalibre() { return OnPath("ebook-convert") && OnPath("ebook-meta"); }

@@ -13,6 +13,8 @@ namespace leaf::test {
 // Success when epubcheck reports no error and no fatal error for the e-book; the failure
 // message holds epubcheck's error lines. Also a failure when epubcheck cannot be run.
 ::testing::AssertionResult PassesEpubCheck(const std::string& eBookPath);
+// The same, and epubcheck gives no warning either.
+::testing::AssertionResult PassesEpubCheckWithoutWarnings(const std::string& eBookPath);
 
 // What calibre made of an e-book.
 struct CalibreReading {

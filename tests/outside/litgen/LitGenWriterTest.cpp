@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
+
 #include "platform/base/TextEncoding.h"
 #include "sdk/compiler/EBookCompiler.h"
 #include "tests/support/EpubCheck.h"
@@ -199,6 +202,12 @@ protected:
     // markup), other items from `files` (href -> bytes).
     void BuildBook(const std::string& package, const std::map<std::string, std::string>& pages,
                    const std::map<std::string, std::string>& files) {
+        // The work copies of the items are in the work folder, as in a build.
+        for (const auto& [href, bytes] : files) {
+            const std::filesystem::path copy = std::filesystem::path(work) / href;
+            std::filesystem::create_directories(copy.parent_path());
+            std::ofstream(copy, std::ios::binary) << bytes;
+        }
         leaf::ComPtr<IUnknown> object;
         ASSERT_EQ(S_OK, writer->GetPackageStream(0, object.Receive()));
         leaf::ComPtr<IMarkupStream> packageStream = object.As<IMarkupStream>();
@@ -291,12 +300,12 @@ TEST_F(LitGen, WritesThePackageAndEveryItemAtFinish) {
     EXPECT_EQ("application/epub+zip", entries["mimetype"]);
     EXPECT_NE(std::string::npos, entries["META-INF/container.xml"].find("full-path=\"book.opf\""));
     EXPECT_NE(std::string::npos,
-              entries["book.opf"].find("<item id=\"i2\" href=\"a.htm\" media-type=\"application/xhtml+xml\" />"));
+              entries["book.opf"].find("<item id=\"i2\" href=\"a.xhtml\" media-type=\"application/xhtml+xml\" />"));
     EXPECT_NE(std::string::npos, entries["book.opf"].find("<item id=\"i3\" href=\"s/b.css\" media-type=\"text/css\" />"));
     EXPECT_EQ(1u, entries.count("nav.xhtml"));
     EXPECT_EQ(1u, entries.count("toc.ncx"));
     EXPECT_EQ("p { }\n", entries["s/b.css"]);
-    EXPECT_NE(std::string::npos, entries["a.htm"].find("<body><p>x&lt;y</p></body>")) << entries["a.htm"];
+    EXPECT_NE(std::string::npos, entries["a.xhtml"].find("<body><p>x&lt;y</p></body>")) << entries["a.xhtml"];
     EXPECT_EQ(kGif, entries["pic.gif"]);
     // No temporary file is left beside the e-book.
     EXPECT_EQ(2, std::distance(std::filesystem::directory_iterator(folder.Path()), {}));
@@ -433,7 +442,7 @@ TEST_F(LitGen, LargeItemsArriveWholeAndNoScratchFileIsLeft) {
     std::map<std::string, std::string> entries = Unpack(eBook);
     ASSERT_EQ(static_cast<size_t>(kPages) + 2 + 5, entries.size());
     for (int page = 0; page < kPages; ++page)
-        EXPECT_NE(std::string::npos, entries["p" + std::to_string(page) + ".htm"].find(texts[static_cast<size_t>(page)]))
+        EXPECT_NE(std::string::npos, entries["p" + std::to_string(page) + ".xhtml"].find(texts[static_cast<size_t>(page)]))
             << page;
     EXPECT_EQ("", entries["empty.css"]);
     EXPECT_EQ(picture, entries["pic.png"]);
@@ -584,10 +593,10 @@ TEST_F(LitGen, MakesTheEpubPackageDocumentFromTheBooksPackage) {
              "<meta name=\"other.ms-thumbimage-standard\" content=\"thumb.gif\" />",
              "<item id=\"cover\" href=\"cover.png\" media-type=\"image/png\" properties=\"cover-image\" />",
              // An id that is no XML name gets one.
-             "<item id=\"item-1\" href=\"text/two%20b.htm\" media-type=\"application/xhtml+xml\" />",
+             "<item id=\"item-1\" href=\"text/two%20b.xhtml\" media-type=\"application/xhtml+xml\" />",
              "<itemref idref=\"toc\" />\n    <itemref idref=\"c1\" />\n    <itemref idref=\"item-1\" />\n"
              "    <itemref idref=\"extra\" linear=\"no\" />",
-             "<reference type=\"toc\" title=\"Contents\" href=\"toc.htm\" />",
+             "<reference type=\"toc\" title=\"Contents\" href=\"toc.xhtml\" />",
          })
         EXPECT_NE(std::string::npos, opf.find(part)) << part << "\n" << opf;
     EXPECT_EQ(std::string::npos, opf.find("<dc:type")) << "an empty record has no EPUB form";
@@ -596,11 +605,11 @@ TEST_F(LitGen, MakesTheEpubPackageDocumentFromTheBooksPackage) {
     // names no page are not followed.
     const std::string& nav = entries["nav.xhtml"];
     EXPECT_NE(std::string::npos,
-              nav.find("<li><a href=\"text/one.htm#start\">One &amp; only</a></li>\n<li><a href=\"text/two%20b.htm\">Two</a></li>\n</ol>"))
+              nav.find("<li><a href=\"text/one.xhtml#start\">One &amp; only</a></li>\n<li><a href=\"text/two%20b.xhtml\">Two</a></li>\n</ol>"))
         << nav;
-    EXPECT_NE(std::string::npos, nav.find("<a epub:type=\"toc\" href=\"toc.htm\">Contents</a>")) << nav;
-    EXPECT_NE(std::string::npos, entries["toc.ncx"].find("<text>One &amp; only</text></navLabel><content src=\"text/one.htm#start\" />"));
-    EXPECT_NE(std::string::npos, entries["text/one.htm"].find("<a href=\"../extra.htm\">more</a>"));
+    EXPECT_NE(std::string::npos, nav.find("<a epub:type=\"toc\" href=\"toc.xhtml\">Contents</a>")) << nav;
+    EXPECT_NE(std::string::npos, entries["toc.ncx"].find("<text>One &amp; only</text></navLabel><content src=\"text/one.xhtml#start\" />"));
+    EXPECT_NE(std::string::npos, entries["text/one.xhtml"].find("<a href=\"../extra.xhtml\">more</a>"));
 
     if (!leaf::test::HasCalibre()) {
         GTEST_SKIP() << "calibre is not installed: the book was not read with ebook-convert";
@@ -648,12 +657,12 @@ INSTANTIATE_TEST_SUITE_P(
                        "<tours><tour id=\"chaptertour\" title=\"Chapter Tour\"><site title=\"Bee\" href=\"b.htm\"/>"
                        "</tour></tours>",
                        "<guide><reference type=\"toc\" href=\"contents.htm\"/></guide>",
-                       "<li><a href=\"b.htm\">Bee</a></li>\n"},
+                       "<li><a href=\"b.xhtml\">Bee</a></li>\n"},
         NavigationCase{"ContentsPage", "", "<guide><reference type=\"toc\" href=\"contents.htm\"/></guide>",
-                       "<li><a href=\"b.htm#end\">To B</a></li>\n<li><a href=\"a.htm\">To A</a></li>\n"},
+                       "<li><a href=\"b.xhtml#end\">To B</a></li>\n<li><a href=\"a.xhtml\">To A</a></li>\n"},
         NavigationCase{"PageTitles", "", "",
-                       "<li><a href=\"contents.htm\">Contents</a></li>\n<li><a href=\"a.htm\">Page A</a></li>\n"
-                       "<li><a href=\"b.htm\">b</a></li>\n"}),
+                       "<li><a href=\"contents.xhtml\">Contents</a></li>\n<li><a href=\"a.xhtml\">Page A</a></li>\n"
+                       "<li><a href=\"b.xhtml\">b</a></li>\n"}),
     [](const ::testing::TestParamInfo<NavigationCase>& info) { return std::string(info.param.name); });
 
 // A link to a place that the page it names does not hold would lead nowhere: once every
@@ -668,9 +677,9 @@ TEST_F(LitGen, LinksToPlacesNoPageHoldsOpenThePageInstead) {
     EXPECT_TRUE(leaf::test::PassesEpubCheck(eBook));
     auto entries = Unpack(eBook);
     EXPECT_NE(std::string::npos,
-              entries["a.htm"].find("<a href=\"sub/b.htm#here\">kept</a> <a href=\"sub/b.htm\">opens b</a>"))
-        << entries["a.htm"];
-    EXPECT_NE(std::string::npos, entries["sub/b.htm"].find("<a href=\"../a.htm\">opens a</a>")) << entries["sub/b.htm"];
+              entries["a.xhtml"].find("<a href=\"sub/b.xhtml#here\">kept</a> <a href=\"sub/b.xhtml\">opens b</a>"))
+        << entries["a.xhtml"];
+    EXPECT_NE(std::string::npos, entries["sub/b.xhtml"].find("<a href=\"../a.xhtml\">opens a</a>")) << entries["sub/b.xhtml"];
     ASSERT_EQ(2u, callback.messages.size());
     EXPECT_EQ("1 2003 The markup of \"a.htm\" has 1 link(s) to a place that its page does not hold; they open the "
               "page instead.",
@@ -707,7 +716,7 @@ TEST_F(LitGen, PagesThatAreNotXhtmlAreMadeValidAndReported) {
     ASSERT_EQ(1u, callback.messages.size()) << callback.messages.back();
     EXPECT_EQ(0u, callback.messages[0].find("1 2003 The markup of \"tangle.htm\" was not valid XHTML"))
         << callback.messages[0];
-    const std::string page = Unpack(eBook)["tangle.htm"];
+    const std::string page = Unpack(eBook)["tangle.xhtml"];
     for (const char* words : {"Big", "one &amp; two", "bold", "para in bold", "block in p", "loose", "item", "cell",
                               "row text", "blinking", "widget", "dead link", "lost picture", "anchor", "first",
                               "second", "Late title"})
@@ -768,7 +777,7 @@ TEST_F(LitGen, RolesAnElementMayNotTakeAreKeptAsData) {
               {{"p.htm", "<html role=\"document\"><body role=\"application\">" + page + "</body></html>"}},
               {{"pic.png", kPng}});
     EXPECT_TRUE(leaf::test::PassesEpubCheck(eBook));
-    const std::string written = Unpack(eBook)["p.htm"];
+    const std::string written = Unpack(eBook)["p.xhtml"];
     for (const char* part : {"<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\" "
                              "data-role=\"document\">",
                              "<body role=\"application\">", "<nav role=\"navigation\">", "<details data-role=\"navigation\">",
@@ -831,8 +840,8 @@ TEST_F(LitGen, BareFontSizesGetTheirUnitAndTheBookPasses) {
     EXPECT_TRUE(leaf::test::PassesEpubCheck(eBook));
     auto entries = Unpack(eBook);
     EXPECT_EQ("p { font-size: 12px; margin: 0 }\n", entries["a.css"]);
-    EXPECT_NE(std::string::npos, entries["p.htm"].find("h1 { font-size: 16px }")) << entries["p.htm"];
-    EXPECT_NE(std::string::npos, entries["p.htm"].find("style=\"font-size:10px; color: red\"")) << entries["p.htm"];
+    EXPECT_NE(std::string::npos, entries["p.xhtml"].find("h1 { font-size: 16px }")) << entries["p.xhtml"];
+    EXPECT_NE(std::string::npos, entries["p.xhtml"].find("style=\"font-size:10px; color: red\"")) << entries["p.xhtml"];
 }
 
 // Style sheets and style elements written for today's browsers nest rules and use
@@ -859,7 +868,7 @@ TEST_F(LitGen, NestedStyleRulesAreWrittenFlatAndUnreadableOnesLeftOutWithAWarnin
               "@media print {\n:not(.dark-mode) code { color: black }\n}\n\n",
               entries["a.css"]);
     EXPECT_EQ("p { color: red }\n\n\n", entries["b.css"]);
-    EXPECT_NE(std::string::npos, entries["p.htm"].find("<style>nav ol { margin: 0 }\n </style>")) << entries["p.htm"];
+    EXPECT_NE(std::string::npos, entries["p.xhtml"].find("<style>nav ol { margin: 0 }\n </style>")) << entries["p.xhtml"];
 }
 
 // Items whose names OCF forbids or that break links (a '#' ends a link's path) are
@@ -885,26 +894,26 @@ TEST_F(LitGen, ItemsNamedAsTheContainerForbidsGetSafeNamesThatEveryReferenceFoll
     EXPECT_TRUE(callback.messages.empty()) << callback.messages.front();
     EXPECT_TRUE(leaf::test::PassesEpubCheck(eBook));
     auto entries = Unpack(eBook);
-    for (const char* name : {"index.htm", "hash_1-2.htm", "hash_1.htm", "art/what_.gif", "a_b/s_.css", "tile.gif"})
+    for (const char* name : {"index.xhtml", "hash_1-2.xhtml", "hash_1.xhtml", "art/what_.gif", "a_b/s_.css", "tile.gif"})
         EXPECT_EQ(1u, entries.count(name)) << name;
-    EXPECT_NE(std::string::npos, entries["hash_1-2.htm"].find("One"));
-    EXPECT_NE(std::string::npos, entries["hash_1.htm"].find("Two"));
+    EXPECT_NE(std::string::npos, entries["hash_1-2.xhtml"].find("One"));
+    EXPECT_NE(std::string::npos, entries["hash_1.xhtml"].find("Two"));
     const std::string& opf = entries["book.opf"];
-    for (const char* part : {"<item id=\"h\" href=\"hash_1-2.htm\"", "<item id=\"q\" href=\"art/what_.gif\"",
+    for (const char* part : {"<item id=\"h\" href=\"hash_1-2.xhtml\"", "<item id=\"q\" href=\"art/what_.gif\"",
                              "<item id=\"s\" href=\"a_b/s_.css\"", "<item id=\"d\" href=\"tile.gif\"",
-                             "<reference type=\"text\" title=\"Start\" href=\"hash_1-2.htm#top\" />"})
+                             "<reference type=\"text\" title=\"Start\" href=\"hash_1-2.xhtml#top\" />"})
         EXPECT_NE(std::string::npos, opf.find(part)) << part << "\n" << opf;
-    const std::string& index = entries["index.htm"];
+    const std::string& index = entries["index.xhtml"];
     for (const char* part : {"<link rel=\"stylesheet\" href=\"a_b/s_.css\" />", "url(&quot;tile.gif&quot;)",
-                             "<a href=\"hash_1-2.htm#top\">one</a>", "<a href=\"hash_1.htm\">two</a>",
+                             "<a href=\"hash_1-2.xhtml#top\">one</a>", "<a href=\"hash_1.xhtml\">two</a>",
                              "<img src=\"art/what_.gif\" alt=\"what\" />"})
         EXPECT_NE(std::string::npos, index.find(part)) << part << "\n" << index;
     EXPECT_EQ("p { background: url(\"../art/what_.gif\") }\n", entries["a_b/s_.css"]);
     // The contents page's links give the navigation; the guide's, the landmarks.
     const std::string& nav = entries["nav.xhtml"];
-    EXPECT_NE(std::string::npos, nav.find("<li><a href=\"hash_1-2.htm#top\">one</a></li>")) << nav;
-    EXPECT_NE(std::string::npos, nav.find("<a epub:type=\"bodymatter\" href=\"hash_1-2.htm#top\">Start</a>")) << nav;
-    EXPECT_NE(std::string::npos, entries["toc.ncx"].find("<content src=\"hash_1-2.htm#top\" />")) << entries["toc.ncx"];
+    EXPECT_NE(std::string::npos, nav.find("<li><a href=\"hash_1-2.xhtml#top\">one</a></li>")) << nav;
+    EXPECT_NE(std::string::npos, nav.find("<a epub:type=\"bodymatter\" href=\"hash_1-2.xhtml#top\">Start</a>")) << nav;
+    EXPECT_NE(std::string::npos, entries["toc.ncx"].find("<content src=\"hash_1-2.xhtml#top\" />")) << entries["toc.ncx"];
 }
 
 // Items the control declares with no type of use get the one their extension names; a
@@ -946,9 +955,128 @@ TEST_F(LitGen, ItemsGetTheMediaTypesEpubKnowsThemBy) {
                                                               item.written + "\""))
             << item.href << "\n" << entries["book.opf"];
     EXPECT_NE(std::string::npos,
-              entries["p.htm"].find("<p><img src=\"art.svg\" alt=\"a\" /><object data=\"scan.bmp\" type=\"image/bmp\">"
+              entries["p.xhtml"].find("<p><img src=\"art.svg\" alt=\"a\" /><object data=\"scan.bmp\" type=\"image/bmp\">"
                                     "A scan</object><object data=\"photo.tif\" type=\"image/tiff\">photo.tif</object></p>"))
-        << entries["p.htm"];
+        << entries["p.xhtml"];
+}
+
+// Pages are named ".xhtml" in the e-book, as readers and checkers expect of XHTML content
+// documents: every link, guide reference, landmark and navigation entry follows, and a
+// name another entry has is numbered (the navigation document's own among them).
+TEST_F(LitGen, PagesAreNamedXhtml) {
+    BuildBook("<package><manifest><item id=\"n\" href=\"nav.htm\" media-type=\"text/html\"/>"
+              "<item id=\"a\" href=\"a.htm\" media-type=\"text/html\"/>"
+              "<item id=\"b\" href=\"a.html\" media-type=\"text/html\"/>"
+              "<item id=\"c\" href=\"sub/README\" media-type=\"text/html\"/>"
+              "<item id=\"d\" href=\"done.xhtml\" media-type=\"application/xhtml+xml\"/></manifest>"
+              "<spine><itemref idref=\"n\"/><itemref idref=\"a\"/><itemref idref=\"b\"/><itemref idref=\"c\"/>"
+              "</spine><tours><tour id=\"t\" title=\"T\"><site title=\"Second\" href=\"a.html#x\"/>"
+              "<site title=\"Read me\" href=\"sub/README\"/></tour></tours>"
+              "<guide><reference type=\"toc\" title=\"Contents\" href=\"nav.htm\"/>"
+              "<reference type=\"text\" title=\"Start\" href=\"a.htm\"/></guide></package>",
+              {{"nav.htm", "<p><a href=\"a.htm\">a</a> <a href=\"a.html#x\">b</a> <a href=\"sub/README\">c</a></p>"},
+               {"a.htm", "<p>first <a href=\"done.xhtml\">done</a></p>"},
+               {"a.html", "<p id=\"x\">second</p>"},
+               {"sub/README", "<p><a href=\"../nav.htm\">back</a></p>"},
+               {"done.xhtml", "<p>done</p>"}},
+              {});
+    EXPECT_TRUE(leaf::test::PassesEpubCheckWithoutWarnings(eBook));
+    auto entries = Unpack(eBook);
+    for (const char* name : {"nav.xhtml", "a.xhtml", "a-2.xhtml", "sub/README.xhtml", "done.xhtml", "nav-2.xhtml"})
+        EXPECT_EQ(1u, entries.count(name)) << name;
+    for (const char* name : {"nav.htm", "a.htm", "a.html", "sub/README"})
+        EXPECT_EQ(0u, entries.count(name)) << name;
+    EXPECT_NE(std::string::npos, entries["nav.xhtml"].find("<a href=\"a.xhtml\">a</a> <a href=\"a-2.xhtml#x\">b</a> "
+                                                           "<a href=\"sub/README.xhtml\">c</a>"))
+        << entries["nav.xhtml"];
+    EXPECT_NE(std::string::npos, entries["a.xhtml"].find("<a href=\"done.xhtml\">done</a>")) << entries["a.xhtml"];
+    EXPECT_NE(std::string::npos, entries["sub/README.xhtml"].find("<a href=\"../nav.xhtml\">back</a>"));
+    const std::string& opf = entries["book.opf"];
+    for (const char* part : {"<item id=\"nav\" href=\"nav-2.xhtml\" media-type=\"application/xhtml+xml\" "
+                             "properties=\"nav\" />",
+                             "<item id=\"n\" href=\"nav.xhtml\"", "<item id=\"b\" href=\"a-2.xhtml\"",
+                             "<reference type=\"toc\" title=\"Contents\" href=\"nav.xhtml\" />",
+                             "<reference type=\"text\" title=\"Start\" href=\"a.xhtml\" />"})
+        EXPECT_NE(std::string::npos, opf.find(part)) << part << "\n" << opf;
+    const std::string& navigation = entries["nav-2.xhtml"];
+    EXPECT_NE(std::string::npos, navigation.find("<li><a href=\"a-2.xhtml#x\">Second</a></li>\n"
+                                                 "<li><a href=\"sub/README.xhtml\">Read me</a></li>"))
+        << navigation;
+    EXPECT_NE(std::string::npos, navigation.find("<a epub:type=\"bodymatter\" href=\"a.xhtml\">Start</a>"));
+    EXPECT_NE(std::string::npos, entries["toc.ncx"].find("<content src=\"a-2.xhtml#x\" />")) << entries["toc.ncx"];
+}
+
+// A 3x2 picture in the format Qt writes under the name ("BMP", "TIFF", "WEBP"), its
+// top left pixel red (WebP written without loss).
+std::string PictureIn(const char* format) {
+    QImage picture(3, 2, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    picture.setPixel(0, 0, qRgb(255, 0, 0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(picture.save(&buffer, format, 100)) << format << " cannot be written here";
+    return bytes.toStdString();
+}
+
+// Pictures readers need not show are written as PNG, every reference following the new
+// name: the pages' pictures, style sheets, the cover; a name another item has is numbered.
+TEST_F(LitGen, PicturesReadersNeedNotShowAreWrittenAsPng) {
+    struct Converted {
+        const char* href;
+        const char* format;
+        const char* written;
+    };
+    const Converted converted[] = {{"scan.bmp", "BMP", "scan.png"},
+                                   {"art/photo.tif", "TIFF", "art/photo.png"},
+                                   {"pic.webp", "WEBP", "pic-2.png"},  // pic.png is another item
+                                   {"cover.bmp", "BMP", "cover.png"}};
+    std::string package = "<package><manifest><item id=\"p\" href=\"p.htm\" media-type=\"text/html\"/>"
+                          "<item id=\"s\" href=\"s.css\" media-type=\"text/css\"/>"
+                          "<item href=\"pic.png\" media-type=\"image/png\"/>";
+    std::map<std::string, std::string> files = {{"s.css", "p { background: url(art/photo.tif) }\n"},
+                                                {"pic.png", kPng}};
+    for (const Converted& item : converted) {
+        package += std::string("<item href=\"") + item.href + "\" media-type=\"application/octet-stream\"/>";
+        files[item.href] = PictureIn(item.format);
+    }
+    package += "</manifest><spine><itemref idref=\"p\"/></spine><guide>"
+               "<reference type=\"other.ms-coverimage-standard\" href=\"cover.bmp\"/></guide></package>";
+    BuildBook(package,
+              {{"p.htm", "<p><img src=\"scan.bmp\" alt=\"A scan\"/><img src=\"art/photo.tif\"/>"
+                         "<img src=\"pic.webp\" alt=\"w\"/><img src=\"pic.png\" alt=\"p\"/></p>"}},
+              files);
+    EXPECT_EQ((std::vector<std::string>{
+                  "1 2005 The picture \"scan.bmp\" is of a type (image/bmp) that e-book readers need not show; it "
+                  "was converted to PNG (\"scan.png\"), which every reader shows.",
+                  "1 2005 The picture \"art/photo.tif\" is of a type (image/tiff) that e-book readers need not show; "
+                  "it was converted to PNG (\"art/photo.png\"), which every reader shows.",
+                  "1 2005 The picture \"pic.webp\" is of a type (image/webp) that e-book readers need not show; it "
+                  "was converted to PNG (\"pic-2.png\"), which every reader shows.",
+                  "1 2005 The picture \"cover.bmp\" is of a type (image/bmp) that e-book readers need not show; it "
+                  "was converted to PNG (\"cover.png\"), which every reader shows."}),
+              callback.messages);
+    EXPECT_TRUE(leaf::test::PassesEpubCheck(eBook));
+    auto entries = Unpack(eBook);
+    for (const Converted& item : converted) {
+        EXPECT_EQ(0u, entries.count(item.href)) << item.href;
+        QImage written;
+        ASSERT_TRUE(written.loadFromData(QByteArray::fromStdString(entries[item.written]), "PNG")) << item.written;
+        EXPECT_EQ(QSize(3, 2), written.size()) << item.written;
+        EXPECT_EQ(qRgb(255, 0, 0), written.pixel(0, 0) | 0xFF000000u) << item.written;
+        EXPECT_NE(std::string::npos, entries["book.opf"].find(std::string("href=\"") + item.written +
+                                                              "\" media-type=\"image/png\""))
+            << item.written << "\n" << entries["book.opf"];
+    }
+    EXPECT_EQ(kPng, entries["pic.png"]);
+    EXPECT_NE(std::string::npos, entries["book.opf"].find("href=\"cover.png\" media-type=\"image/png\" "
+                                                          "properties=\"cover-image\""))
+        << entries["book.opf"];
+    EXPECT_NE(std::string::npos,
+              entries["p.xhtml"].find("<p><img src=\"scan.png\" alt=\"A scan\" /><img src=\"art/photo.png\" />"
+                                      "<img src=\"pic-2.png\" alt=\"w\" /><img src=\"pic.png\" alt=\"p\" /></p>"))
+        << entries["p.xhtml"];
+    EXPECT_EQ("p { background: url(\"art/photo.png\") }\n", entries["s.css"]);
 }
 
 // Where the cover picture is of a type readers need not show, no item is the cover image.
