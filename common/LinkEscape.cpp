@@ -52,21 +52,6 @@ std::string PathToLink(std::string_view path) {
     return EscapeLinkPath(file.str()) + fragment.str();
 }
 
-std::string EscapeAttributeText(std::string_view text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char ch : text) {
-        switch (ch) {
-        case '&': escaped += "&amp;"; break;
-        case '"': escaped += "&quot;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        default: escaped += ch; break;
-        }
-    }
-    return escaped;
-}
-
 bool HasUrlScheme(std::string_view link) {
     if (link.empty() || !IsAsciiLetter(link[0]))
         return false;

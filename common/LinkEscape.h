@@ -26,10 +26,6 @@ std::string LinkToPath(std::string_view link);
 // (EscapeLinkPath).
 std::string PathToLink(std::string_view path);
 
-// Text (a link, or any value) as a double-quoted attribute value of a page holds it: '&',
-// '"', '<' and '>' written as references.
-std::string EscapeAttributeText(std::string_view text);
-
 // Whether a link starts with a URL scheme ("http:", "mailto:", "file:"): a letter, then
 // letters, digits, '+', '-' or '.', then ':'.
 bool HasUrlScheme(std::string_view link);

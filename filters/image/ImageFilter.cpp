@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/XmlEscape.h"
 #include "filters/image/ImageFilterIds.h"
 #include "filters/image/ImageFilterPage.h"
 #include "platform/base/File.h"
@@ -20,22 +21,9 @@ constexpr HRESULT kCannotCreateOutput = static_cast<HRESULT>(0x80040214);
 constexpr LONG kPageUnits = 100;
 constexpr UINT kCopyBlockSize = 10240;
 
-// Text fit for a double-quoted attribute value.
-std::string EscapeAttribute(std::string_view text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char ch : text) {
-        switch (ch) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        case '\'': escaped += "&#39;"; break;
-        default: escaped += ch; break;
-        }
-    }
-    return escaped;
-}
+// What an attribute value of the picture's page writes as references besides '&', '<'
+// and '>'.
+constexpr unsigned kAttributeValue = leaf::kXmlQuote | leaf::kXmlApostrophe;
 
 // The name of a file behind its folder, whichever separator the path was written with.
 std::string FileNameOf(const std::string& path) {
@@ -112,8 +100,8 @@ HRESULT CImageFilter::WritePage(const CString& source, const CString& destinatio
         return kCannotCreateOutput;
     try {
         page.WriteString("<html><body>\n");
-        page.WriteString("<p align=\"" + EscapeAttribute(m_align.str()) + "\">\n");
-        page.WriteString("<img src=\"" + EscapeAttribute(name) + "\" />\n");
+        page.WriteString("<p align=\"" + leaf::XmlEscaped(m_align.str(), kAttributeValue) + "\">\n");
+        page.WriteString("<img src=\"" + leaf::XmlEscaped(name, kAttributeValue) + "\" />\n");
         page.WriteString("</p>\n</body></html>");
         page.Close();
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "filters/text/PlainTextConverter.h"
 
+#include "common/XmlEscape.h"
 #include "markup/ByteOrderMark.h"
 
 namespace {
@@ -137,19 +138,15 @@ void CPlainTextConverter::ConvertByte(unsigned char byte, std::string& out) {
         m_continuationsLeft = 0;
     }
 
+    if (const std::string_view reference = leaf::XmlReference(static_cast<char>(byte)); !reference.empty()) {
+        out.append(reference);
+        ++m_column;
+        return;
+    }
     switch (byte) {
     case '\t':
         ExpandTab(out);
         return;
-    case '&':
-        out.append("&amp;");
-        break;
-    case '<':
-        out.append("&lt;");
-        break;
-    case '>':
-        out.append("&gt;");
-        break;
     case '\r':
     case '\n':
         out.push_back(static_cast<char>(byte));
@@ -168,19 +165,16 @@ void CPlainTextConverter::ConvertByte(unsigned char byte, std::string& out) {
 void CPlainTextConverter::ConvertUnit(char16_t unit, std::string& out) {
     const bool lowAfterHigh = m_afterHighSurrogate && unit >= 0xDC00 && unit <= 0xDFFF;
     m_afterHighSurrogate = unit >= 0xD800 && unit <= 0xDBFF;
+    if (const std::string_view reference = unit < 0x80 ? leaf::XmlReference(static_cast<char>(unit)) : "";
+        !reference.empty()) {
+        Emit(reference, out);
+        ++m_column;
+        return;
+    }
     switch (unit) {
     case u'\t':
         ExpandTab(out);
         return;
-    case u'&':
-        Emit("&amp;", out);
-        break;
-    case u'<':
-        Emit("&lt;", out);
-        break;
-    case u'>':
-        Emit("&gt;", out);
-        break;
     case u'\r':
     case u'\n':
         AppendUnit(out, unit);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/LinkEscape.h"
+#include "common/XmlEscape.h"
 #include "platform/base/HexDigit.h"
 #include "platform/base/Path.h"
 
@@ -276,7 +277,7 @@ private:
                 if (std::optional<std::string> mapped = MapWordPageLink(DecodeReferences(value), m_places)) {
                     Copy(valueStart);
                     m_out += '"';
-                    m_out += leaf::EscapeAttributeText(*mapped);
+                    m_out += leaf::XmlEscaped(*mapped, leaf::kXmlQuote);
                     m_out += '"';
                     m_at = at;
                 }

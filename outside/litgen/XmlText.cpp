@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/XmlEscape.h"
 #include "markup/MarkupTables.h"
 #include "platform/base/CString.h"
 #include "platform/base/TextEncoding.h"
@@ -11,72 +12,6 @@
 namespace litgen {
 
 namespace {
-
-// The bytes that need a look: in text (bit 1) and in attribute values (bit 2).
-constexpr unsigned char kInText = 1;
-constexpr unsigned char kInAttribute = 2;
-constexpr std::array<unsigned char, 256> kNeedsALook = [] {
-    std::array<unsigned char, 256> table{};
-    for (int byte = 0; byte < 0x20; ++byte)
-        table[byte] = kInText | kInAttribute;
-    for (unsigned char byte : {'\t', '\n', '\r'})
-        table[byte] = kInAttribute;
-    for (unsigned char byte : {'&', '<', '>'})
-        table[byte] = kInText | kInAttribute;
-    table[0xEF] = kInText | kInAttribute;  // the start of U+FFFE and U+FFFF
-    table['"'] = kInAttribute;
-    return table;
-}();
-
-// Appends text (valid UTF-8: it was encoded from UTF-16 here) escaped for XML, in runs of
-// bytes that need nothing. The only characters above U+007F that XML does not allow are
-// U+FFFE and U+FFFF (EF BF BE, EF BF BF): surrogates cannot occur in such text.
-void AppendEscaped(std::string& out, std::string_view text, bool attribute, size_t* replaced) {
-    const unsigned char look = attribute ? kInAttribute : kInText;
-    size_t run = 0;
-    const auto flush = [&](size_t at) {
-        out.append(text.data() + run, at - run);
-    };
-    for (size_t at = 0; at < text.size(); ++at) {
-        // Most bytes need nothing: they are passed over in a tight loop.
-        while (at < text.size() && (kNeedsALook[static_cast<unsigned char>(text[at])] & look) == 0)
-            ++at;
-        if (at == text.size())
-            break;
-        const auto byte = static_cast<unsigned char>(text[at]);
-        const char* escape = nullptr;
-        size_t length = 1;
-        switch (byte) {
-        case '&': escape = "&amp;"; break;
-        case '<': escape = "&lt;"; break;
-        case '>': escape = "&gt;"; break;
-        case '"': escape = attribute ? "&quot;" : nullptr; break;
-        case '\t': escape = attribute ? "&#9;" : nullptr; break;
-        case '\n': escape = attribute ? "&#10;" : nullptr; break;
-        case '\r': escape = attribute ? "&#13;" : nullptr; break;
-        case 0xEF:
-            if (at + 2 < text.size() && static_cast<unsigned char>(text[at + 1]) == 0xBF &&
-                (static_cast<unsigned char>(text[at + 2]) & 0xFE) == 0xBE) {
-                escape = "\xEF\xBF\xBD";
-                length = 3;
-            }
-            break;
-        default:
-            if (byte < 0x20)
-                escape = "\xEF\xBF\xBD";
-            break;
-        }
-        if (escape == nullptr)
-            continue;
-        if (escape[0] == '\xEF' && replaced)
-            ++*replaced;
-        flush(at);
-        out += escape;
-        at += length - 1;
-        run = at + 1;
-    }
-    flush(text.size());
-}
 
 int HexValue(char ch) {
     if (ch >= '0' && ch <= '9')
@@ -108,21 +43,15 @@ bool IsXmlCharacter(char32_t ch) {
 }
 
 std::string EscapeXmlText(std::string_view text, size_t* replaced) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    AppendEscaped(out, text, false, replaced);
-    return out;
+    return leaf::XmlEscaped(text, leaf::kXmlCharactersOnly, replaced);
 }
 
 std::string EscapeXmlAttribute(std::string_view text, size_t* replaced) {
-    std::string out;
-    out.reserve(text.size() + 8);
-    AppendEscaped(out, text, true, replaced);
-    return out;
+    return leaf::XmlEscaped(text, leaf::kXmlQuote | leaf::kXmlLineBreaks | leaf::kXmlCharactersOnly, replaced);
 }
 
 void AppendEscapedXmlText(std::string& out, std::string_view text, size_t* replaced) {
-    AppendEscaped(out, text, false, replaced);
+    leaf::AppendXmlEscaped(out, text, leaf::kXmlCharactersOnly, replaced);
 }
 
 std::string DecodeCharacterReferences(std::string_view value) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// Text helpers of the e-book writer: XML escaping of text and attribute values (only the
-// characters XML allows survive), undoing character references, and the hrefs of a
+// Text helpers of the e-book writer: XML escaping of text and attribute values as the
+// writer needs it (common/XmlEscape.h, only the characters XML allows surviving), undoing character references, and the hrefs of a
 // publication (resolving a link against the page it stands in, percent-escaping a path
 // so that it is a valid URL).
 

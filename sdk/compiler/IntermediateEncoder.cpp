@@ -8,6 +8,7 @@
 #include "common/LinkEscape.h"
 #include "common/SourceSet.h"
 #include "common/WideBuffer.h"
+#include "common/XmlEscape.h"
 #include "markup/MarkupTables.h"
 #include "platform/base/File.h"
 #include "platform/base/TextEncoding.h"
@@ -24,7 +25,7 @@ std::string Narrow(std::u16string_view text) { return leaf::Utf16ToUtf8(text); }
 
 // A mapped link or style goes back to the compiler as attribute text, in which '&'
 // begins a reference.
-std::u16string AttributeText(const std::string& text) { return leaf::Utf8ToUtf16(leaf::EscapeAttributeText(text)); }
+std::u16string AttributeText(const std::string& text) { return leaf::Utf8ToUtf16(leaf::XmlEscaped(text, leaf::kXmlQuote)); }
 
 LONG ClampUnits(LONGLONG units) {
     return static_cast<LONG>(std::min<LONGLONG>(units, std::numeric_limits<LONG>::max()));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "common/XmlEscape.h"
 #include "platform/base/Environment.h"
 #include "platform/base/File.h"
 #include "platform/base/LocalTime.h"
@@ -48,20 +49,8 @@ void WriteReportLine(CStdioFile& file, UINT stringId, ...) {
     file.WriteString(line.str());
 }
 
-// Text placed inside the page's markup: &, < and > escaped.
-CString HtmlText(const char* text) {
-    CString escaped;
-    for (const char* at = text; at && *at; ++at) {
-        switch (*at) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        default: escaped += *at; break;
-        }
-    }
-    return escaped;
-}
+// Text placed inside the page's markup (or a double-quoted attribute value of it).
+CString HtmlText(const char* text) { return CString(leaf::XmlEscaped(text ? text : "", leaf::kXmlQuote)); }
 
 // The file name part of a path (after the last separator of either kind).
 CString FileNamePart(const CString& path) {
@@ -94,14 +83,7 @@ CString GetDetailsReportPath() {
 void EscapeReportHtml(CString& out, const char* text, BOOL highlight) {
     if (highlight)
         out += "<span class=\"Highlight\">";
-    for (const char* at = text; at && *at; ++at) {
-        switch (*at) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += *at; break;
-        }
-    }
+    out += std::string_view(leaf::XmlEscaped(text ? text : ""));
     if (highlight)
         out += "</span>";
     out += "<br />";

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include "common/XmlEscape.h"
 #include "markup/MarkupTables.h"
 #include "sdk/package/XmlReferences.h"
 
@@ -77,20 +78,7 @@ CString SafeMarkup(const CString& text, bool attribute) {
 
 CTOCWriter::CTOCWriter(const char* templatePath) : m_templatePath(templatePath) {}
 
-CString CTOCWriter::EscapeText(const CString& text) {
-    std::string out;
-    out.reserve(text.str().size());
-    for (const char ch : text.str()) {
-        switch (ch) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += ch; break;
-        }
-    }
-    return CString(std::move(out));
-}
+CString CTOCWriter::EscapeText(const CString& text) { return CString(leaf::XmlEscaped(text.str(), leaf::kXmlQuote)); }
 
 CTOCWriter::~CTOCWriter() { CloseFiles(); }
 

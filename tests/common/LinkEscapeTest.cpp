@@ -36,11 +36,6 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"Empty", "", ""}),
     [](const ::testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
 
-TEST(EscapeAttributeText, WritesWhatADoubleQuotedValueCannotHoldAsReferences) {
-    EXPECT_EQ("n&amp;m.htm?a=&quot;1&quot;&lt;&gt;'", leaf::EscapeAttributeText("n&m.htm?a=\"1\"<>'"));
-    EXPECT_EQ("&amp;amp;", leaf::EscapeAttributeText("&amp;"));
-}
-
 // A link back as the path it names, and that path as a link again: the path part decoded
 // or escaped, the fragment as written; web addresses and fragments alone stay.
 TEST(LinkToPath, ReadsTheEscapesOfThePathAndKeepsTheFragment) {
