@@ -929,8 +929,19 @@ void CXhtmlSerializer::ResolveIdReferences(std::string& text) {
     resolved.reserve(text.size() + 64);
     size_t copied = 0;
     for (; at != std::string::npos; at = text.find(kReferenceStart, at)) {
+        // Only StartTag writes the mark (text and values never hold the byte); a mark that
+        // does not read as one stays as it is.
         const size_t end = text.find(kReferenceEnd, at);
-        const size_t index = std::stoul(text.substr(at + 1, end - at - 1));
+        size_t index = 0;
+        bool mark = end != std::string::npos && end > at + 1 && end - at < 12;
+        for (size_t digit = at + 1; mark && digit < end; ++digit) {
+            mark = text[digit] >= '0' && text[digit] <= '9';
+            index = index * 10 + static_cast<size_t>(text[digit] - '0');
+        }
+        if (!mark || index >= m_idReferences.size() || text.find('=', end) == std::string::npos) {
+            ++at;
+            continue;
+        }
         const IdReference& reference = m_idReferences[index];
         resolved.append(text, copied, at - copied);
         // The attribute's name follows the mark: a data- attribute keeps the value.
