@@ -17,14 +17,15 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 15
 
 # Debian packages the build and the tests need (LibreOffice converts Word documents for the
-# Word stand-in).
+# Word stand-in; the tests build books from the HTML manuals of the *-doc packages).
 PACKAGES = build-essential cmake ninja-build pkg-config python3 \
            libgtest-dev libgmock-dev libbenchmark-dev \
            clang libclang-rt-14-dev \
            qt6-base-dev libfontconfig-dev fonts-dejavu-core libzip-dev zip unzip \
            libreoffice-writer-nogui \
            xvfb desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl \
-           epubcheck libxml2-utils python3-routes qt6-image-formats-plugins
+           epubcheck libxml2-utils python3-routes qt6-image-formats-plugins \
+           libtasn1-doc python-jinja2-doc libpam-doc mkdocs-literate-nav-doc
 # Only the benchmarks compare against these (calibre also reads the tests' e-books where
 # it is installed).
 BENCH_PACKAGES = libxml2-dev libgumbo-dev nettle-dev calibre

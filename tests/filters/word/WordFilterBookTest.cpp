@@ -69,8 +69,8 @@ TEST_F(WordFilterBookTest, ABookOfAWordDocumentWithAPictureBuilds) {
     ASSERT_TRUE(fixture.Write(document));
 
     std::map<std::string, std::string> entries = Build({document}, books / "out/doc.lit");
-    ASSERT_EQ(entries.count("chapter.htm"), 1u);
-    const std::string text = std::regex_replace(entries["chapter.htm"], std::regex("\\s+"), " ");
+    ASSERT_EQ(entries.count("chapter.xhtml"), 1u);
+    const std::string text = std::regex_replace(entries["chapter.xhtml"], std::regex("\\s+"), " ");
     EXPECT_NE(text.find("The first chapter"), std::string::npos) << text;
 }
 
@@ -123,7 +123,7 @@ TEST_F(WordFilterBookTest, ADocxChapterBuildsWithItsTextPicturesAndLinks) {
     ASSERT_FALSE(entries.empty());
     std::string pageName;
     for (const auto& [name, bytes] : entries)
-        if (leaf::path::FilePart(name) == "chapter.htm")
+        if (leaf::path::FilePart(name) == "chapter.xhtml")
             pageName = name;
     ASSERT_FALSE(pageName.empty()) << "the chapter's page is in the book";
     const std::string& page = entries[pageName];
@@ -150,10 +150,35 @@ TEST_F(WordFilterBookTest, ADocxChapterBuildsWithItsTextPicturesAndLinks) {
         ASSERT_TRUE(entry != entries.end()) << "the page links to " << link << ", which the book does not hold";
         if (entry->second.rfind("\x89PNG", 0) == 0)
             ++pictures;
-        if (leaf::path::FilePart(target) == "other.htm")
+        if (leaf::path::FilePart(target) == "other.xhtml")
             linksToOtherPage = true;
     }
     EXPECT_EQ(pictures, 2) << "the picture held in the document and the one it links to";
     EXPECT_TRUE(linksToOtherPage);
     EXPECT_TRUE(keepsWebLink);
+}
+
+// A document with bulleted lists that the office suite itself saved (it gives every
+// bullet a value) builds into a book that passes epubcheck: only the items of ordered
+// lists keep their numbers.
+TEST_F(WordFilterBookTest, ADocxWithBulletsSavedByTheOfficeSuiteIsAValidBook) {
+    const std::string source =
+        books.WriteFile("made/lists.html", "<html><body><p>Before the lists</p><ul><li>one</li><li>two<ul><li>inner</li>"
+                                           "</ul></li></ul><ol><li>first</li><li>second</li></ol></body></html>");
+    leaf::test::TempFolder profile;
+    const leaf::test::ChildResult saved = leaf::test::RunChild(
+        leaf::test::InstalledOfficeProgram(),
+        {"--headless", "-env:UserInstallation=file://" + profile.Path().string(), "--infilter=HTML (StarWriter)",
+         "--convert-to", "docx:MS Word 2007 XML", "--outdir", books / "doc", source},
+        "", leaf::test::ErrorOutput::Merged);
+    const std::string document = books / "doc/lists.docx";
+    ASSERT_TRUE(std::filesystem::exists(document)) << saved.out;
+
+    // Build checks the book with epubcheck.
+    std::map<std::string, std::string> entries = Build({document}, books / "out/lists.epub");
+    ASSERT_EQ(entries.count("lists.xhtml"), 1u);
+    const std::string& page = entries["lists.xhtml"];
+    for (const char* text : {"Before the lists", "one", "inner", "second"})
+        EXPECT_NE(page.find(text), std::string::npos) << text << "\n" << page;
+    EXPECT_EQ(std::regex_search(page, std::regex("<ul[^>]*>\\s*<li[^>]* value=")), false) << page;
 }

@@ -47,10 +47,10 @@ TEST_F(BookReferencesBuild, PagesInASubfolderLinkTheirConvertedNeighbours) {
     folder.WriteFile("art/outside.gif", OnePixelGif(7));
     Prepare({index, one, notes, top});
     auto entries = BuildChecked("subfolder");
-    ASSERT_TRUE(entries.count("ch/Notes.htm")) << "converted page under its own spelling";
-    const std::string& page = entries["ch/one.html"];
-    EXPECT_TRUE(Contains(page, "href=\"Notes.htm\"")) << page;
-    EXPECT_TRUE(Contains(page, "href=\"../Top.htm\"")) << page;
+    ASSERT_TRUE(entries.count("ch/Notes.xhtml")) << "converted page under its own spelling";
+    const std::string& page = entries["ch/one.xhtml"];
+    EXPECT_TRUE(Contains(page, "href=\"Notes.xhtml\"")) << page;
+    EXPECT_TRUE(Contains(page, "href=\"../Top.xhtml\"")) << page;
     EXPECT_TRUE(Contains(page, "src=\"../external/outside.gif\"")) << page;
     EXPECT_EQ(OnePixelGif(7), entries["external/outside.gif"]);
 }
@@ -63,7 +63,7 @@ TEST_F(BookReferencesBuild, PicturesWhoseNamesDifferInCaseShowThemselves) {
     folder.WriteFile("book/pics/A.gif", OnePixelGif(2));
     Prepare({index});
     auto entries = BuildChecked("cases");
-    const std::string& page = entries["index.html"];
+    const std::string& page = entries["index.xhtml"];
     EXPECT_EQ(OnePixelGif(1), entries["pics/a.gif"]);
     EXPECT_EQ(OnePixelGif(2), entries["pics/A1.gif"]);
     EXPECT_TRUE(Contains(page, "<img src=\"pics/a.gif\" alt=\"small\" />")) << page;
@@ -81,7 +81,7 @@ TEST_F(BookReferencesBuild, StyleElementsAndAttributesFindOutsidePictures) {
     folder.WriteFile("art/tile.gif", OnePixelGif(4));
     Prepare({front, index});
     auto entries = BuildChecked("styles");
-    const std::string& page = entries["ch/index.html"];
+    const std::string& page = entries["ch/index.xhtml"];
     EXPECT_TRUE(Contains(page, "url(\"../external/paper.gif\")")) << page;
     EXPECT_TRUE(Contains(page, "url(&quot;../external/tile.gif&quot;)")) << page;
     EXPECT_EQ(OnePixelGif(3), entries["external/paper.gif"]);
@@ -100,11 +100,11 @@ TEST_F(BookReferencesBuild, LinksWrittenWithReferencesReachTheirItems) {
     folder.WriteFile("art/out.gif", OnePixelGif(9));
     Prepare({index, notes});
     auto entries = BuildChecked("references");
-    const std::string& page = entries["index.html"];
-    EXPECT_EQ(std::vector<std::string>{"n&m.htm"}, LinkValues(page, "href")) << page;
+    const std::string& page = entries["index.xhtml"];
+    EXPECT_EQ(std::vector<std::string>{"n&m.xhtml"}, LinkValues(page, "href")) << page;
     EXPECT_EQ(std::vector<std::string>{"external/o&2.gif"}, LinkValues(page, "src")) << page;
     EXPECT_TRUE(Contains(page, "url(&quot;external/out.gif&quot;)")) << page;
-    EXPECT_NE(std::string::npos, entries["n&m.htm"].find("the notes"));
+    EXPECT_NE(std::string::npos, entries["n&m.xhtml"].find("the notes"));
     EXPECT_EQ(OnePixelGif(8), entries["external/o&2.gif"]);
     EXPECT_EQ(OnePixelGif(9), entries["external/out.gif"]);
     for (const std::string& message : Messages())
@@ -134,7 +134,7 @@ TEST_F(BookReferencesBuild, ReferencesToMissingFilesLeaveAValidBookAndAWarning) 
         EXPECT_NE(std::find(missing.begin(), missing.end(), folder / name), missing.end()) << name;
 
     auto entries = BuildChecked("missing");
-    const std::string& page = entries["index.html"];
+    const std::string& page = entries["index.xhtml"];
     EXPECT_FALSE(Contains(page, "Gone.PNG")) << page;
     EXPECT_FALSE(Contains(page, "none.gif")) << page;
     EXPECT_TRUE(Contains(page, "p { color: red }")) << page;

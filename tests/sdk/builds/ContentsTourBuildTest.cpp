@@ -75,8 +75,8 @@ TEST_F(ContentsTourBuild, TheTourReachesEveryPageTheContentsPageLinksTo) {
         pages.push_back(EntryHolding(entries, text));
         ASSERT_NE("", pages.back()) << text;
     }
-    EXPECT_EQ("FAQ.html", pages[0]);
-    EXPECT_NE("FAQ.html", pages[1]);
+    EXPECT_EQ("FAQ.xhtml", pages[0]);
+    EXPECT_NE("FAQ.xhtml", pages[1]);
     EXPECT_EQ(pages, NavigationTargets(entries["nav.xhtml"], "href")) << entries["nav.xhtml"];
     EXPECT_EQ(pages, NavigationTargets(entries["toc.ncx"], "src")) << entries["toc.ncx"];
 }
@@ -117,7 +117,7 @@ TEST_F(ContentsTourBuild, AContentsPageWhoseNameHoldsAHashGivesAnEscapedGuideAnd
     const std::string tour = ToursOf(package);
     EXPECT_EQ(std::vector<std::string>{"chapter.html"}, LinkValues(tour, "href")) << package;
     auto entries = UnpackEBook(eBook);
-    EXPECT_EQ(std::vector<std::string>{"chapter.html"}, NavigationTargets(entries["nav.xhtml"], "href"))
+    EXPECT_EQ(std::vector<std::string>{"chapter.xhtml"}, NavigationTargets(entries["nav.xhtml"], "href"))
         << entries["nav.xhtml"];
 }
 

@@ -46,8 +46,8 @@ TEST_F(HostileBookBuild, MarkupThatDoesNotNestBuildsIntoWellNestedItems) {
     const std::string eBook = folder / "out/tangle.lit";
     ASSERT_TRUE(Build(eBook));
     auto entries = UnpackEBook(eBook);
-    ASSERT_EQ(1u, entries.count("tangle.html"));
-    const std::string& item = entries["tangle.html"];
+    ASSERT_EQ(1u, entries.count("tangle.xhtml"));
+    const std::string& item = entries["tangle.xhtml"];
     EXPECT_EQ("", NestingFault(item)) << item;
     const std::string text = TextOf(item);
     for (const char* words : {"bold", "strong", "both", "slanted", "plain", "first", "second", "after strays",
@@ -97,8 +97,8 @@ TEST_F(HostileBookBuild, AnHtmlFileThatIsReallyBinaryBuildsOrFailsCleanly) {
             const std::string eBook = folder / ("out/" + name + "/" + name + ".lit");
             if (Build(eBook)) {
                 auto entries = UnpackEBook(eBook);
-                ASSERT_EQ(1u, entries.count(name + ".html"));
-                EXPECT_EQ("", NestingFault(entries[name + ".html"]));
+                ASSERT_EQ(1u, entries.count(name + ".xhtml"));
+                EXPECT_EQ("", NestingFault(entries[name + ".xhtml"]));
             } else {
                 ExpectFailedWithoutEBook(eBook, {LCERR_CONVERTFAIL, LCERR_ENCODEHTML});
             }

@@ -60,7 +60,7 @@ TEST_F(LinkedFilesBuild, LinksWithCharacterReferencesNameTheDecodedFiles) {
     const std::string eBook = folder / "out/refs.lit";
     ASSERT_TRUE(Build(eBook));
     auto entries = UnpackEBook(eBook);
-    EXPECT_NE(std::string::npos, entries["a&b.html"].find("linked page"));
+    EXPECT_NE(std::string::npos, entries["a&b.xhtml"].find("linked page"));
     EXPECT_EQ(leaf::test::OnePixelGif() + "xy", entries["x&y.gif"]);
 }
 
@@ -79,11 +79,11 @@ TEST_F(LinkedFilesBuild, FileNamesWithPercentHashAndQuestionMarkArriveUnderNames
     const std::string eBook = folder / "out/names.lit";
     ASSERT_TRUE(Build(eBook));
     auto entries = UnpackEBook(eBook);
-    EXPECT_NE(std::string::npos, entries["pct%41%.html"].find("percent page"));
-    EXPECT_NE(std::string::npos, entries["hash_x.html"].find("hash page"));
+    EXPECT_NE(std::string::npos, entries["pct%41%.xhtml"].find("percent page"));
+    EXPECT_NE(std::string::npos, entries["hash_x.xhtml"].find("hash page"));
     EXPECT_EQ(leaf::test::OnePixelGif(), entries["what_.gif"]);
-    const std::string& index = entries["index.html"];
-    for (const char* link : {"href=\"pct%2541%25.html\"", "href=\"hash_x.html\"", "src=\"what_.gif\""})
+    const std::string& index = entries["index.xhtml"];
+    for (const char* link : {"href=\"pct%2541%25.xhtml\"", "href=\"hash_x.xhtml\"", "src=\"what_.gif\""})
         EXPECT_NE(std::string::npos, index.find(link)) << link << "\n" << index;
 }
 
@@ -106,7 +106,7 @@ TEST_F(LinkedFilesBuild, RewrittenLinksToNamesWithPercentHashAndQuestionMarkReac
         pages.push_back(EntryHolding(entries, text));
         ASSERT_NE("", pages.back()) << text;
     }
-    EXPECT_EQ(pages, LinkValues(entries["index.html"], "href", false)) << entries["index.html"];
+    EXPECT_EQ(pages, LinkValues(entries["index.xhtml"], "href", false)) << entries["index.xhtml"];
 }
 
 // A source whose name holds a ':' is named by an href that no reader takes for a URL
@@ -118,7 +118,7 @@ TEST_F(LinkedFilesBuild, ASourceNamedWithAColonHasAnHrefThatReadsBackAsItsName) 
     // The e-book holds the page under a name its container allows.
     const std::string eBook = folder / "out/colon.lit";
     ASSERT_TRUE(Build(eBook));
-    EXPECT_NE(std::string::npos, UnpackEBook(eBook)["c_x.html"].find("colon page"));
+    EXPECT_NE(std::string::npos, UnpackEBook(eBook)["c_x.xhtml"].find("colon page"));
     const std::string package = ReadBytes(WorkFolder("colon") + "/colon.opf");
     std::vector<std::string> hrefs;
     for (const ManifestEntry& item : ManifestOf(package))

@@ -53,7 +53,7 @@ TEST_F(RealBookBuild, TheBenchmarkBookIsAValidEpub) {
     leaf::test::ExpectCalibreReads(eBook, "The Benchmark Book", "Make Book");
     // The navigation follows the contents page.
     const std::string nav = UnpackEBook(eBook)["nav.xhtml"];
-    EXPECT_NE(std::string::npos, nav.find("href=\"chapter0006.html")) << nav;
+    EXPECT_NE(std::string::npos, nav.find("href=\"chapter0006.xhtml")) << nav;
 }
 
 TEST_F(RealBookBuild, AManualShippedAsHtmlIsAValidEpub) {
@@ -67,7 +67,7 @@ TEST_F(RealBookBuild, AManualShippedAsHtmlIsAValidEpub) {
     auto entries = UnpackEBook(eBook);
     size_t pages = 0, pictures = 0, styleSheets = 0;
     for (const auto& [name, bytes] : entries) {
-        pages += name.ends_with(".html") ? 1 : 0;
+        pages += name.ends_with(".xhtml") ? 1 : 0;
         pictures += name.ends_with(".png") ? 1 : 0;
         styleSheets += name.ends_with(".css") ? 1 : 0;
     }
@@ -92,7 +92,7 @@ TEST_F(RealBookBuild, ADocBookManualIsAValidEpub) {
     const std::string eBook = folder / "out/valgrind.epub";
     ASSERT_TRUE(Build(eBook));
     // The contents list keeps every entry's text.
-    const std::string index = UnpackEBook(eBook)["index.html"];
+    const std::string index = UnpackEBook(eBook)["index.xhtml"];
     EXPECT_NE(std::string::npos, index.find("Valgrind Technical Documentation")) << index;
 }
 

@@ -76,12 +76,12 @@ TEST_F(SampleBookBuild, UnpacksIntoAPackageAndItemsThatMatchTheSources) {
         if (name != "sample.opf" && name != "mimetype" && name != "META-INF/container.xml")
             archived.insert(name);
     EXPECT_EQ(hrefs, archived);
-    EXPECT_EQ((std::set<std::string>{"afterword.htm", "chapter1.html", "chapter2.html", "chapter3.html", "nav.xhtml",
-                                     "pictures/lamp.png", "pictures/lane.png", "style.css", "toc.html", "toc.ncx"}),
+    EXPECT_EQ((std::set<std::string>{"afterword.xhtml", "chapter1.xhtml", "chapter2.xhtml", "chapter3.xhtml", "nav.xhtml",
+                                     "pictures/lamp.png", "pictures/lane.png", "style.css", "toc.xhtml", "toc.ncx"}),
               hrefs);
     EXPECT_EQ("text/css", byHref["style.css"].mediaType);
     EXPECT_EQ("image/png", byHref["pictures/lamp.png"].mediaType);
-    EXPECT_EQ("application/xhtml+xml", byHref["afterword.htm"].mediaType);
+    EXPECT_EQ("application/xhtml+xml", byHref["afterword.xhtml"].mediaType);
 
     // The spine reads the sources in the list's order.
     std::vector<std::string> order;
@@ -89,29 +89,29 @@ TEST_F(SampleBookBuild, UnpacksIntoAPackageAndItemsThatMatchTheSources) {
         for (const ManifestEntry& entry : manifest)
             if (entry.id == id)
                 order.push_back(entry.href);
-    EXPECT_EQ((std::vector<std::string>{"toc.html", "chapter1.html", "chapter2.html", "chapter3.html",
-                                        "afterword.htm"}),
+    EXPECT_EQ((std::vector<std::string>{"toc.xhtml", "chapter1.xhtml", "chapter2.xhtml", "chapter3.xhtml",
+                                        "afterword.xhtml"}),
               order);
 
     // Each page is well nested and holds every paragraph and heading of its source.
-    for (const char* page : {"toc.html", "chapter1.html", "chapter2.html", "chapter3.html"}) {
+    for (const std::string page : {"toc", "chapter1", "chapter2", "chapter3"}) {
         SCOPED_TRACE(page);
-        const std::string& item = entries[page];
+        const std::string& item = entries[page + ".xhtml"];
         EXPECT_EQ("", NestingFault(item));
         const std::string itemText = TextOf(item);
-        const std::vector<std::string> passages = Passages(ReadBytes(kSampleBook + "/" + page));
+        const std::vector<std::string> passages = Passages(ReadBytes(kSampleBook + "/" + page + ".html"));
         EXPECT_GE(passages.size(), 2u);
         for (const std::string& passage : passages)
             EXPECT_NE(std::string::npos, itemText.find(passage)) << passage;
     }
     // The pages still link the style sheet, each other and the converted text page.
-    EXPECT_NE(std::string::npos, entries["toc.html"].find("href=\"style.css\""));
-    EXPECT_NE(std::string::npos, entries["toc.html"].find("href=\"chapter2.html\""));
-    EXPECT_NE(std::string::npos, entries["toc.html"].find("href=\"afterword.htm\""));
-    EXPECT_NE(std::string::npos, entries["toc.html"].find("src=\"pictures/lamp.png\""));
+    EXPECT_NE(std::string::npos, entries["toc.xhtml"].find("href=\"style.css\""));
+    EXPECT_NE(std::string::npos, entries["toc.xhtml"].find("href=\"chapter2.xhtml\""));
+    EXPECT_NE(std::string::npos, entries["toc.xhtml"].find("href=\"afterword.xhtml\""));
+    EXPECT_NE(std::string::npos, entries["toc.xhtml"].find("src=\"pictures/lamp.png\""));
 
     // The text page holds the text file's words, in order, as preformatted text.
-    const std::string& afterword = entries["afterword.htm"];
+    const std::string& afterword = entries["afterword.xhtml"];
     EXPECT_EQ("", NestingFault(afterword));
     EXPECT_NE(std::string::npos, afterword.find("<pre>"));
     EXPECT_EQ(CollapseSpace(ReadBytes(kSampleBook + "/afterword.txt")), TextOf(afterword));
@@ -120,6 +120,8 @@ TEST_F(SampleBookBuild, UnpacksIntoAPackageAndItemsThatMatchTheSources) {
     for (const char* file : {"pictures/lamp.png", "pictures/lane.png", "style.css"})
         EXPECT_EQ(ReadBytes(kSampleBook + "/" + file), entries[file]) << file;
 
+    // epubcheck has nothing to say of the sample book, not even a warning.
+    EXPECT_TRUE(leaf::test::PassesEpubCheckWithoutWarnings(eBook));
     // No compiler message for a sound book, and nothing left beside the e-book.
     EXPECT_EQ(std::vector<std::string>{}, Messages());
     EXPECT_EQ(std::vector<std::string>{"sample.lit"}, FilesIn(folder / "out"));

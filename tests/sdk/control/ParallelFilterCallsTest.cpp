@@ -175,8 +175,8 @@ TEST_F(ParallelFilterCalls, AWholeBuildFiresTheSameEventsAndWritesTheSamePackage
         EXPECT_TRUE(parallel.eventsOnClientThread);
     }
     // The e-book holds every page, as the compiler was given it.
-    ASSERT_EQ(1u, serial.eBook.count("chapter24.html"));
-    EXPECT_NE(std::string::npos, serial.eBook.at("chapter24.html").find("Paragraph 19 of chapter 24"));
+    ASSERT_EQ(1u, serial.eBook.count("chapter24.xhtml"));
+    EXPECT_NE(std::string::npos, serial.eBook.at("chapter24.xhtml").find("Paragraph 19 of chapter 24"));
 }
 
 // Aborting at a progress event inside a page: the filter sees the abort there and stops
