@@ -176,7 +176,7 @@ TEST_F(LinkedFilesBuild, PicturesNamedBySourceSetsPostersAndSvgArePackaged) {
     for (const std::string& name : pictures)
         EXPECT_EQ(1u, entries.count("pics/" + name + ".png")) << name;
     EXPECT_EQ(1u, entries.count("external/large.png"));
-    const std::string& markup = entries["page.html"];
+    const std::string& markup = entries["page.xhtml"];
     EXPECT_NE(std::string::npos, markup.find("srcset=\"pics/small.png 1x, external/large.png 2x\"")) << markup;
     EXPECT_NE(std::string::npos, markup.find("poster=\"pics/poster.png\"")) << markup;
 }
