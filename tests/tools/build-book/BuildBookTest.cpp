@@ -249,8 +249,8 @@ TEST_F(BuildBook, ABookOfEveryKindOfPageIsAValidEpub) {
     // The navigation lists the pages the contents page links to, the converted ones by
     // their new names.
     const std::string nav = ReadFile(folder / "unpacked/nav.xhtml");
-    EXPECT_TRUE(Contains(nav, "<a href=\"chapter.html\">The chapter</a>")) << nav;
-    EXPECT_TRUE(Contains(nav, "<a href=\"notes.htm\">Notes &amp; more</a>")) << nav;
+    EXPECT_TRUE(Contains(nav, "<a href=\"chapter.xhtml\">The chapter</a>")) << nav;
+    EXPECT_TRUE(Contains(nav, "<a href=\"notes.xhtml\">Notes &amp; more</a>")) << nav;
     EXPECT_TRUE(Contains(nav, ">A plate</a>")) << nav;
 }
 
