@@ -17,6 +17,7 @@ BOOL PrivateProfile::Load(const CString& path)
 void PrivateProfile::Parse(std::string_view text)
 {
     m_sections.clear();
+    m_firstSection.clear();
     Section* current = nullptr;
     size_t start = 0;
     while (start <= text.size()) {
@@ -28,7 +29,9 @@ void PrivateProfile::Parse(std::string_view text)
         if (line[0] == '[') {
             int close = line.Find(']');
             CString name = close < 0 ? line.Mid(1) : line.Mid(1, close - 1);
-            m_sections.push_back({name.Trim(), {}});
+            name.Trim();
+            m_firstSection.try_emplace(ToLowerAscii(name.str()), m_sections.size());
+            m_sections.push_back({name, {}, {}});
             current = &m_sections.back();
             continue;
         }
@@ -42,20 +45,19 @@ void PrivateProfile::Parse(std::string_view text)
         if (value.GetLength() >= 2 && (value[0] == '"' || value[0] == '\'') &&
             value[value.GetLength() - 1] == value[0])
             value = value.Mid(1, value.GetLength() - 2);
+        current->firstEntry.try_emplace(ToLowerAscii(key.str()), current->entries.size());
         current->entries.push_back({key, value});
     }
 }
 
 const PrivateProfile::Entry* PrivateProfile::Find(const CString& section, const CString& key) const
 {
-    for (const Section& candidate : m_sections) {
-        if (candidate.name.CompareNoCase(section) != 0) continue;
-        for (const Entry& entry : candidate.entries) {
-            if (entry.key.CompareNoCase(key) == 0) return &entry;
-        }
-        return nullptr;
-    }
-    return nullptr;
+    // Names compare as CompareNoCase does: ASCII letters without regard to case.
+    const auto foundSection = m_firstSection.find(ToLowerAscii(section.str()));
+    if (foundSection == m_firstSection.end()) return nullptr;
+    const Section& candidate = m_sections[foundSection->second];
+    const auto foundEntry = candidate.firstEntry.find(ToLowerAscii(key.str()));
+    return foundEntry == candidate.firstEntry.end() ? nullptr : &candidate.entries[foundEntry->second];
 }
 
 CString PrivateProfile::GetString(const CString& section, const CString& key, const CString& defaultValue) const

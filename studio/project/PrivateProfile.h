@@ -4,9 +4,13 @@
 // platform's private-profile functions read one: section and key names compare without
 // regard to case, names and values are trimmed of white space, a value in matching
 // quotes loses them, lines starting with ';' are comments, and the first of repeated
-// sections or keys wins.
+// sections or keys wins (a key only in a later repeat of a section is not found).
+//
+// The file is read once into an index of its sections and of each section's keys, so a
+// lookup costs the same however many sections and keys the file holds.
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/base/CString.h"
@@ -34,10 +38,14 @@ private:
     struct Section {
         CString name;
         std::vector<Entry> entries;
+        // Lower-cased key -> its first entry.
+        std::unordered_map<std::string, size_t> firstEntry;
     };
     const Entry* Find(const CString& section, const CString& key) const;
 
     std::vector<Section> m_sections;
+    // Lower-cased section name -> its first section.
+    std::unordered_map<std::string, size_t> m_firstSection;
 };
 
 }  // namespace leaf

@@ -199,4 +199,39 @@ TEST(PrivateProfileTest, ReadsTheWayThePlatformsProfileFunctionsDo)
     EXPECT_EQ(file.GetString("", "orphan", "none"), "none");
 }
 
+// Lookups in a file of many sections and keys: the first of repeated names wins, names
+// compare without regard to ASCII case, a key only in a later repeat of its section is
+// not found, and comments and lines outside sections are no keys.
+TEST(PrivateProfileTest, LookupsFindTheFirstOfRepeatedNames)
+{
+    std::string text = "k=outside\n[Tail]\n";
+    for (int section = 1; section <= 300; ++section) {
+        text += "[Section " + std::to_string(section) + "]\n";
+        for (int key = 1; key <= 30; ++key)
+            text += "Key " + std::to_string(key) + "=" + std::to_string(section) + "." + std::to_string(key) + "\n";
+        text += ";Key 31=a comment\nKEY 1=repeated\n";
+    }
+    text += "[section 7]\nKey 1=repeated section\nOnly Here=later\n[]\nnameless=yes\n[Ä]\nx=upper\n[ä]\nx=lower\n";
+    leaf::PrivateProfile file;
+    file.Parse(text);
+    struct Lookup {
+        const char* section;
+        const char* key;
+        const char* expected;
+    };
+    const Lookup lookups[] = {
+        {"Section 1", "Key 1", "1.1"},       {"SECTION 300", "key 30", "300.30"}, {"section 7", "KEY 1", "7.1"},
+        {"Section 7", "Only Here", "none"},  {"Section 7", "Key 31", "none"},     {"Section 301", "Key 1", "none"},
+        {"Tail", "k", "none"},               {"", "nameless", "yes"},             {"Ä", "x", "upper"},
+        {"ä", "x", "lower"},
+    };
+    for (const Lookup& lookup : lookups)
+        EXPECT_EQ(file.GetString(lookup.section, lookup.key, "none"), lookup.expected)
+            << lookup.section << "/" << lookup.key;
+    for (int section = 1; section <= 300; section += 37)
+        for (int key = 1; key <= 30; key += 7)
+            EXPECT_EQ(file.GetString("section " + std::to_string(section), "key " + std::to_string(key)),
+                      std::to_string(section) + "." + std::to_string(key));
+}
+
 }  // namespace
