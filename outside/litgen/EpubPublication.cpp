@@ -1,7 +1,9 @@
 #include "outside/litgen/EpubPublication.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
+#include <unordered_map>
 
 #include "outside/litgen/ArchiveNames.h"
 #include "outside/litgen/EpubMediaTypes.h"
@@ -190,14 +192,22 @@ CEpubPublication::CEpubPublication(const Input& input) : m_input(input) {
             }
 
     // The reading order: the package's pages, then every other page, out of the linear order.
+    // Each reference takes the first page of that id that the reading order does not hold
+    // yet; the pages of each id are found by name, not by a search of every item.
+    std::unordered_map<std::string, std::deque<const CEBookItem*>> pagesById;
+    for (const auto& item : items)
+        if (item->kind == CEBookItem::Kind::Html)
+            pagesById[item->id].push_back(item.get());
     std::vector<const CEBookItem*> spine;
     std::set<const CEBookItem*> inSpine;
-    for (const std::string& idref : package.Spine())
-        for (const auto& item : items)
-            if (item->id == idref && item->kind == CEBookItem::Kind::Html && inSpine.insert(item.get()).second) {
-                spine.push_back(item.get());
-                break;
-            }
+    for (const std::string& idref : package.Spine()) {
+        auto pages = pagesById.find(idref);
+        if (pages == pagesById.end() || pages->second.empty())
+            continue;
+        spine.push_back(pages->second.front());
+        inSpine.insert(pages->second.front());
+        pages->second.pop_front();
+    }
     std::vector<const CEBookItem*> auxiliary;
     for (const auto& item : items)
         if (item->kind == CEBookItem::Kind::Html && !inSpine.contains(item.get()))
