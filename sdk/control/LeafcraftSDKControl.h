@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -210,6 +211,7 @@ private:
     std::unordered_set<std::string> m_knownPaths;            // path::CaseKey, '\' made '/'
     std::unordered_set<std::string>* m_namesThisScan = nullptr;  // dependency names met by the running scan
     std::unordered_set<std::string> m_knownIds;              // lower-cased; lives with the control
+    std::unordered_map<std::string, CString> m_lastIdFrom;   // MakeItemId: a name -> the last id made of it
     CString m_sourceFolder;
     std::vector<CString> m_missingFiles;
     std::vector<CString> m_externalFiles;

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <unordered_map>
+#include <vector>
 
 #include "common/ContentType.h"
 #include "common/LinkEscape.h"
@@ -67,6 +69,12 @@ CString CLeafcraftSDKControl::MakeItemId(const CString& path) {
     id.Replace(' ', '_');
     id.Replace('&', '_');
 
+    // The candidates after a taken id follow from it alone, and an id once taken stays
+    // taken, so the search for a name met before goes on where it last ended instead of
+    // walking every id its earlier files took again.
+    CString& lastTaken = m_lastIdFrom[id.str()];
+    if (!lastTaken.IsEmpty())
+        id = lastTaken;
     while (!RegisterItemId(id)) {
         char last = id[id.GetLength() - 1];
         int number = 0;
@@ -76,6 +84,7 @@ CString CLeafcraftSDKControl::MakeItemId(const CString& path) {
         }
         id.AppendFormat("%d", number + 1);
     }
+    lastTaken = id;
     return id;
 }
 
@@ -307,7 +316,13 @@ BOOL CLeafcraftSDKControl::ImportPackageFile(BSTR pathText) {
         if (!error)
             folder = CString(leaf::path::Join(current, folder.str()));
     }
-    for (int i = 0; i < m_package.GetManifestCount();) {
+    // A second item for a file already listed leaves the manifest, its spine entries
+    // pointing at the first one. The first item of each file is found by its key, and the
+    // duplicates leave together, so a package of many items imports in linear time.
+    std::unordered_map<std::string, int> firstItemOfFile;
+    std::vector<int> duplicateOf(static_cast<size_t>(m_package.GetManifestCount()), -1);
+    bool duplicates = false;
+    for (int i = 0; i < m_package.GetManifestCount(); ++i) {
         CManifestItem* item = m_package.GetManifestItem(i);
         CString itemPath = item->m_strPath;
         itemPath.Replace('\\', '/');
@@ -325,23 +340,16 @@ BOOL CLeafcraftSDKControl::ImportPackageFile(BSTR pathText) {
             itemPath = existing;
         item->m_strPath = itemPath;
 
-        if (!RegisterItemName(itemPath)) {
-            int first = FindManifestItem(itemPath);
-            if (first >= 0 && first < i) {
-                // A second item for a file already listed: its spine entries point at
-                // the first one, and it leaves the manifest.
-                for (int position = 0; position < m_package.GetSpineCount(); ++position) {
-                    if (m_package.GetSpineItem(position) == i) {
-                        m_package.RemoveSpineItem(position);
-                        m_package.AddSpineItem(first, position);
-                    }
-                }
-                m_package.RemoveManifestItem(i);
-                continue;
-            }
+        const auto [first, isFirst] = firstItemOfFile.try_emplace(PathKey(itemPath), i);
+        if (isFirst) {
+            m_knownPaths.insert(first->first);
+        } else {
+            duplicateOf[static_cast<size_t>(i)] = first->second;
+            duplicates = true;
         }
-        ++i;
     }
+    if (duplicates)
+        m_package.MergeManifestItems(duplicateOf);
 
     // The guide and the tours name files by links in the file, by paths in memory.
     for (CString* href : GuideAndTourHrefs())

@@ -125,6 +125,34 @@ BOOL CPackageFile::RemoveManifestItem(int index)
     return TRUE;
 }
 
+BOOL CPackageFile::MergeManifestItems(const std::vector<int>& into)
+{
+    const size_t count = m_manifest.size();
+    auto target = [&into](size_t index) { return index < into.size() ? into[index] : -1; };
+    for (size_t index = 0; index < count; ++index) {
+        const int earlier = target(index);
+        if (earlier == -1) continue;
+        if (earlier < 0 || static_cast<size_t>(earlier) >= index || target(static_cast<size_t>(earlier)) != -1)
+            return FALSE;
+    }
+    // The new index of every item: its own when it stays, its earlier item's when merged.
+    std::vector<int> renumbered(count);
+    std::vector<std::unique_ptr<CManifestItem>> kept;
+    kept.reserve(count);
+    for (size_t index = 0; index < count; ++index) {
+        const int earlier = target(index);
+        if (earlier == -1) {
+            renumbered[index] = static_cast<int>(kept.size());
+            kept.push_back(std::move(m_manifest[index]));
+        } else {
+            renumbered[index] = renumbered[static_cast<size_t>(earlier)];
+        }
+    }
+    m_manifest = std::move(kept);
+    for (int& entry : m_spine) entry = renumbered[static_cast<size_t>(entry)];
+    return TRUE;
+}
+
 BOOL CPackageFile::RemoveSpineItem(int position)
 {
     if (position < 0 || position >= GetSpineCount()) return FALSE;

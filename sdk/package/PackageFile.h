@@ -73,6 +73,13 @@ public:
     BOOL RemoveXMetaItem(int index);
     BOOL RemoveTour(int index);
     BOOL RemoveTourSite(int tourIndex, int siteIndex);
+    // Merges manifest items into earlier ones in one pass: for each index i whose entry
+    // into[i] names an item before i that itself stays, the spine entries of i name that
+    // item instead and i leaves the manifest (entries of -1, and missing ones, keep their
+    // item). The result is what removing the merged items one by one, each after pointing
+    // its spine entries at its earlier item, would give. FALSE, nothing changed, when an
+    // entry names no such earlier item.
+    BOOL MergeManifestItems(const std::vector<int>& into);
 
     const CString& GetUniqueIdentifier() const { return m_uniqueIdentifier; }
     // Sets the identifier when a "dc:Identifier" record has that id; FALSE otherwise.

@@ -42,6 +42,7 @@ HRESULT CPackageReader::Read(const CString& path)
     m_elementName.Empty();
     m_tokens.clear();
     m_text.clear();
+    m_firstItemById.clear();
     switch (ParseFile(path.str())) {
     case parseDone:
         return S_OK;
@@ -183,16 +184,22 @@ void CPackageReader::AddRecord(const CString& lowerName, BOOL startTag, BOOL due
         m_package.AddXMetaData(std::make_unique<CDCMetaItem>(name, content));
         return;
     }
-    case sectionManifest:
+    case sectionManifest: {
         if (!due) return;
-        m_package.AddManifestItem(std::make_unique<CManifestItem>(TokenValue("href="), TokenValue("id="),
-                                                                  TokenValue("media-type="), TokenValue("fallback=")),
-                                  FALSE);
+        const CString id = TokenValue("id=");
+        const int index = m_package.AddManifestItem(
+            std::make_unique<CManifestItem>(TokenValue("href="), id, TokenValue("media-type="), TokenValue("fallback=")),
+            FALSE);
+        if (index >= 0) m_firstItemById.try_emplace(id.str(), index);
         return;
+    }
     case sectionSpine: {
         if (!due) return;
+        // The first item with that id, as AddSpineItemById finds it; none: no entry.
         const CString idref = TokenValue("idref=", true);
-        if (!idref.IsEmpty()) m_package.AddSpineItemById(idref, -1);
+        if (idref.IsEmpty()) return;
+        if (const auto item = m_firstItemById.find(idref.str()); item != m_firstItemById.end())
+            m_package.AddSpineItem(item->second, -1);
         return;
     }
     case sectionTours:

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "markup/MarkupParser.h"
@@ -69,4 +70,7 @@ private:
     CString m_elementName;
     std::vector<CString> m_tokens;
     std::string m_text;
+    // Each manifest id read so far -> the index of the first item with it, so that a spine
+    // reference finds its item without a search of the manifest.
+    std::unordered_map<std::string, int> m_firstItemById;
 };

@@ -74,6 +74,62 @@ TEST(PackageModel, RemovingAManifestItemRenumbersTheSpine)
     EXPECT_EQ(Spine(package), (std::vector<int>{0}));
 }
 
+// Merging items into earlier ones at once gives what removing them one by one does, each
+// after pointing its spine entries at its earlier item; an entry that names no earlier
+// item that stays is refused and nothing changes.
+TEST(PackageModel, MergingItemsIntoEarlierOnesKeepsTheReadingOrder)
+{
+    struct Case {
+        std::vector<int> spine;  // over the items a, b, c, d, e
+        std::vector<int> into;
+        bool merged;
+    };
+    const Case cases[] = {
+        {{1, 3, 0, 4, 2}, {-1, 0, -1, 0, 2}, true},
+        {{4, 4, 3, 1}, {-1, -1, -1, 1, 3}, false},  // e into d, which is merged itself
+        {{4, 4, 3, 1}, {-1, -1, 1, -1, 3}, true},
+        {{0, 1, 2}, {-1, 2}, false},                 // b into a later item
+        {{0, 1, 2}, {-1, -1, -7}, false},
+        {{4, 3, 2, 1, 0}, {-1, -1, 1, 1}, true},     // a short list leaves the rest
+        {{}, {-1, 0, 0, 0, 0}, true},
+        {{2, 0}, {}, true},
+    };
+    for (const Case& test : cases) {
+        CPackageFile package;
+        CPackageFile oneByOne;
+        for (const char* id : {"a", "b", "c", "d", "e"}) {
+            package.AddManifestItem(Item(id, id), FALSE);
+            oneByOne.AddManifestItem(Item(id, id), FALSE);
+        }
+        for (int index : test.spine) {
+            package.AddSpineItem(index, -1);
+            oneByOne.AddSpineItem(index, -1);
+        }
+        // The same merge, one item at a time from the front, renumbering as it goes.
+        std::vector<int> current = {0, 1, 2, 3, 4};
+        for (size_t index = 0; test.merged && index < test.into.size(); ++index) {
+            if (test.into[index] < 0) continue;
+            const int item = current[index];
+            const int earlier = current[static_cast<size_t>(test.into[index])];
+            for (int position = 0; position < oneByOne.GetSpineCount(); ++position)
+                if (oneByOne.GetSpineItem(position) == item) {
+                    oneByOne.RemoveSpineItem(position);
+                    oneByOne.AddSpineItem(earlier, position);
+                }
+            oneByOne.RemoveManifestItem(item);
+            for (int& later : current)
+                if (later > item) --later;
+        }
+        EXPECT_EQ(package.MergeManifestItems(test.into), test.merged ? TRUE : FALSE);
+        std::vector<CString> ids;
+        std::vector<CString> expectedIds;
+        for (int i = 0; i < package.GetManifestCount(); ++i) ids.push_back(package.GetManifestItem(i)->m_strId);
+        for (int i = 0; i < oneByOne.GetManifestCount(); ++i) expectedIds.push_back(oneByOne.GetManifestItem(i)->m_strId);
+        EXPECT_EQ(ids, expectedIds);
+        EXPECT_EQ(Spine(package), Spine(oneByOne));
+    }
+}
+
 TEST(PackageModel, OneTitleOnly)
 {
     CPackageFile package;

@@ -213,3 +213,37 @@ TEST_F(PackageReaderTest, DeclarationsAndCDataInsideAnElementKeepIt)
 }
 
 }  // namespace
+
+namespace {
+
+// Each spine reference names the first item read so far with its id (ids are
+// case-sensitive); what the manifest has not named yet is dropped.
+TEST_F(PackageReaderTest, SpineReferencesNameTheFirstItemOfTheirId)
+{
+    struct Case {
+        const char* text;
+        std::vector<int> spine;  // manifest indexes
+    };
+    const Case cases[] = {
+        {"<manifest><item id=\"a\" href=\"1\"/><item id=\"a\" href=\"2\"/><item id=\"b\" href=\"3\"/></manifest>"
+         "<spine><itemref idref=\"a\"/><itemref idref=\"b\"/><itemref idref=\"a\"/></spine>",
+         {0, 2, 0}},
+        {"<manifest><item id=\"a\" href=\"1\"/><item id=\"A\" href=\"2\"/></manifest>"
+         "<spine><itemref idref=\"A\"/><itemref idref=\"a\"/><itemref idref=\"x\"/></spine>",
+         {1, 0}},
+        {"<manifest><item href=\"1\"/><item id=\"b\" href=\"2\"/></manifest><spine><itemref idref=\"b\"/></spine>", {1}},
+        // A second manifest and spine: references see every item read before them.
+        {"<manifest><item id=\"a\" href=\"1\"/></manifest><spine><itemref idref=\"b\"/><itemref idref=\"a\"/></spine>"
+         "<manifest><item id=\"b\" href=\"2\"/><item id=\"a\" href=\"3\"/></manifest>"
+         "<spine><itemref idref=\"b\"/><itemref idref=\"a\"/></spine>",
+         {0, 1, 0}},
+    };
+    for (const Case& test : cases) {
+        ASSERT_EQ(ReadText(test.text), S_OK);
+        std::vector<int> spine;
+        for (int i = 0; i < m_package.GetSpineCount(); ++i) spine.push_back(m_package.GetSpineItem(i));
+        EXPECT_EQ(spine, test.spine) << test.text;
+    }
+}
+
+}  // namespace

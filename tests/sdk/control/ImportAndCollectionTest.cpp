@@ -57,6 +57,26 @@ TEST_F(SdkImport, ResolvesPathsAndFoldsDuplicateItemsIntoTheFirst) {
     EXPECT_EQ((std::vector<std::string>{first, first, other}), ScannedSources());
 }
 
+// Every further item for a file already listed folds into the first, wherever its spine
+// entries stand.
+TEST_F(SdkImport, ManyDuplicateItemsFoldIntoTheFirstOfTheirFile) {
+    std::string a = Source("book/a.src");
+    std::string b = Source("book/b.src");
+    std::string package = Source("book/book.opf",
+                                 "<package unique-identifier=\"id\">\n<manifest>\n"
+                                 "<item id=\"a\" href=\"a.src\" media-type=\"text/x-oeb1-document\"/>\n"
+                                 "<item id=\"a2\" href=\"A.SRC\" media-type=\"text/x-oeb1-document\"/>\n"
+                                 "<item id=\"b\" href=\"./b.src\" media-type=\"text/x-oeb1-document\"/>\n"
+                                 "<item id=\"b2\" href=\"../book/b.src\" media-type=\"text/x-oeb1-document\"/>\n"
+                                 "<item id=\"a3\" href=\"a.src\" media-type=\"text/x-oeb1-document\"/>\n"
+                                 "</manifest>\n<spine><itemref idref=\"a3\"/><itemref idref=\"b2\"/>"
+                                 "<itemref idref=\"b\"/><itemref idref=\"a2\"/><itemref idref=\"a\"/></spine>\n"
+                                 "</package>\n");
+    EXPECT_TRUE(control.CallBool(sdkdispid::ImportPackageFile, {Variant(package)}));
+    EXPECT_TRUE(control.PrepareEBook());
+    EXPECT_EQ((std::vector<std::string>{a, b, b, a, a}), ScannedSources());
+}
+
 // Hrefs are URLs: an escaped name reads back as the file it names, as a package that a
 // build writes has it; a file named with the escape as written is found too.
 TEST_F(SdkImport, EscapedHrefsNameTheirFiles) {

@@ -71,6 +71,20 @@ TEST_F(SdkProjectItems, IdsAreMadeFromFileNamesAndNumberedWhenTaken) {
         EXPECT_EQ(1u, ids.count(expected)) << expected;
 }
 
+// Files of one name in many folders get the name numbered in turn, also when numbered
+// names are taken by files of their own in between.
+TEST_F(SdkProjectItems, IdsOfOneNameInManyFoldersAreNumberedInTurn) {
+    int folderNumber = 0;
+    for (const char* name : {"page", "page", "page", "page2", "page", "page2", "page", "page", "page", "page", "page",
+                             "page", "page", "page"})
+        Add("book/f" + std::to_string(++folderNumber) + "/" + name + ".htm");
+    std::set<std::string> ids = BuildAndReadIds("numbered");
+    for (const char* expected : {"page", "page1", "page2", "page3", "page4", "page5", "page6", "page7", "page8",
+                                 "page9", "page10", "page11", "page12", "page13"})
+        EXPECT_EQ(1u, ids.count(expected)) << expected;
+    EXPECT_EQ(14u, ids.size());
+}
+
 // Two files whose names differ only in case are two items of the book; another spelling
 // of one of them is that one.
 TEST_F(SdkProjectItems, FilesWhoseNamesDifferOnlyInCaseAreTwoItems) {
