@@ -56,11 +56,7 @@ public:
           m_liveFolder(std::move(liveFolder)),
           m_live(live) {}
 
-    HRESULT QueryInterface(REFIID, void** object) override {
-        if (object != nullptr)
-            *object = nullptr;
-        return E_NOTIMPL;
-    }
+    HRESULT QueryInterface(REFIID riid, void** object) override { return m_live.QueryInterface(riid, object); }
     ULONG AddRef() override { return 0; }
     ULONG Release() override { return 0; }
 
@@ -131,9 +127,12 @@ Call TextCall(Kind kind, LPCOLESTR text, LPCOLESTR secondText = nullptr) {
 
 }  // namespace
 
-HRESULT CFilterCallRecording::QueryInterface(REFIID, void** object) {
-    if (object != nullptr)
-        *object = nullptr;
+HRESULT CFilterCallRecording::QueryInterface(REFIID riid, void** object) {
+    if (object == nullptr)
+        return E_NOTIMPL;
+    *object = nullptr;
+    if (riid == IID_IPathFacts && m_pathFacts != nullptr)
+        return m_pathFacts->QueryInterface(riid, object);
     return E_NOTIMPL;
 }
 

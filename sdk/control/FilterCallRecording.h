@@ -20,13 +20,16 @@
 #include <vector>
 
 #include "common/InputFilter.h"
+#include "common/PathFacts.h"
 
 class CFilterCallRecording final : public IFilterHost {
 public:
     // sourceFolder: what GetSourceFolder answers. stop: once set, progress answers
-    // E_ABORT, so that a call whose result nobody will use ends early.
-    CFilterCallRecording(std::u16string sourceFolder, const std::atomic<bool>& stop)
-        : m_sourceFolder(std::move(sourceFolder)), m_stop(stop) {}
+    // E_ABORT, so that a call whose result nobody will use ends early. pathFacts: what
+    // QueryInterface answers for IID_IPathFacts (the control's, shared by every worker; may
+    // be null). Asking for it is no call on the control, so it is not recorded.
+    CFilterCallRecording(std::u16string sourceFolder, const std::atomic<bool>& stop, IPathFacts* pathFacts = nullptr)
+        : m_sourceFolder(std::move(sourceFolder)), m_stop(stop), m_pathFacts(pathFacts) {}
 
     CFilterCallRecording(const CFilterCallRecording&) = delete;
     CFilterCallRecording& operator=(const CFilterCallRecording&) = delete;
@@ -71,5 +74,6 @@ private:
 
     std::u16string m_sourceFolder;
     const std::atomic<bool>& m_stop;
+    IPathFacts* m_pathFacts;
     std::vector<Call> m_calls;
 };
