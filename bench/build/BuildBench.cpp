@@ -539,8 +539,8 @@ constexpr double kCalibreCpuGoal = 10.0;      // and its processor time
 
 // The whole build of a real manual (its folder: index.html and the pages beside it, all in
 // the reading order), against the benchmark book measured in the same run, and calibre on
-// the same manual (ebook-convert ENTRY.html, which takes the pages that the entry page
-// reaches inside its folder, the same pages). Whole processes against whole processes.
+// the same pages (ebook-convert index.html on a copy of the folder alone, since calibre
+// follows links into the pages around the folder). Whole processes against whole processes.
 int MeasureManual(const fs::path& manual, const fs::path& book, const BookMeasurements& bookSteps, int runs) {
     if (!fs::exists(manual / "index.html")) {
         std::printf("manual: %s has no index.html; not measured\n", manual.c_str());
@@ -589,8 +589,17 @@ int MeasureManual(const fs::path& manual, const fs::path& book, const BookMeasur
     if (!mkdtemp(workTemplate))
         return 1;
     const fs::path work = workTemplate;
+    // Calibre follows the links out of the manual's folder into the pages around it:
+    // given a copy of the folder alone, it takes the same pages as the build.
+    std::error_code copyError;
+    fs::copy(manual, work / "manual", fs::copy_options::recursive, copyError);
+    if (copyError) {
+        std::printf("manual: cannot copy %s for calibre: %s\n", manual.c_str(), copyError.message().c_str());
+        return 1;
+    }
     // Calibre takes a long while on a manual: one run.
-    const ChildRun calibre = RunPeer({program, (manual / "index.html").string(), (work / "calibre.epub").string()}, 1);
+    const ChildRun calibre =
+        RunPeer({program, (work / "manual/index.html").string(), (work / "calibre.epub").string()}, 1);
     std::error_code ignored;
     fs::remove_all(work, ignored);
     if (calibre.exitCode != 0) {
@@ -598,6 +607,7 @@ int MeasureManual(const fs::path& manual, const fs::path& book, const BookMeasur
         return 0;
     }
     row("ebook-convert (calibre), to EPUB", calibre.seconds, calibre);
+    std::printf("(calibre: ebook-convert index.html out.epub on a copy of the manual's folder, %zu pages)\n", spine.size());
     const double wallRatio = calibre.seconds / whole.run.seconds;
     const double cpuRatio = calibre.cpuSeconds / whole.run.cpuSeconds;
     std::printf("ratio: calibre takes %.1f times the wall time of the whole build's process (goal: at least %.0f: %s)\n",
