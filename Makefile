@@ -27,8 +27,8 @@ PACKAGES = build-essential cmake ninja-build pkg-config python3 \
            epubcheck libxml2-utils python3-routes qt6-image-formats-plugins \
            libtasn1-doc python-jinja2-doc libpam-doc mkdocs-literate-nav-doc
 # Only the benchmarks compare against these (calibre also reads the tests' e-books where
-# it is installed).
-BENCH_PACKAGES = libxml2-dev libgumbo-dev nettle-dev calibre
+# it is installed); python3.11-doc brings the real manual that the build benchmark builds.
+BENCH_PACKAGES = libxml2-dev libgumbo-dev nettle-dev calibre python3.11-doc
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -3,7 +3,8 @@
 // automation surface as a client drives it: PrepareEBook, BuildEBook up to the compiler
 // step, and the whole build (the e-book written by LITGen.so).
 //
-//   bench-build [--peers] [--runs N] [--larger LARGER_BOOK_DIR [--larger-runs M]] BOOK_DIR
+//   bench-build [--peers] [--runs N] [--larger LARGER_BOOK_DIR [--larger-runs M]]
+//               [--manual MANUAL_DIR [--manual-runs K]] BOOK_DIR
 //
 // Every measurement is made N times (default 3) and the best run is printed: the
 // fastest for the seconds, the smallest for the peak memory. The whole build is also
@@ -15,6 +16,13 @@
 // in the book's size while the ratio stays at most kLinearTolerance) and its peak memory
 // (bounded by the largest item, not by the book, while the ratio stays at most
 // kMemoryBound, against the ratio of the pages that linear growth would give).
+//
+// With --manual the whole build of a real manual (a folder whose entry page is index.html,
+// every page of the folder in the reading order, entry page first; K runs, default 2) is
+// compared with the book's: time per MB of source (goal: at most twice the book's), system
+// time against user time (goal: at most a quarter), and calibre's whole process on the
+// same manual against the build's whole process (goals: 30 times the wall time, 10 times
+// the processor time).
 //
 // Each measurement runs in a child process of its own (this program again, with
 // --measure MODE), so that its peak memory (the child's maximum resident set size) and
@@ -84,6 +92,8 @@ struct ChildRun {
     int exitCode = -1;
     double seconds = 0;
     double cpuSeconds = 0;
+    double userSeconds = 0;
+    double systemSeconds = 0;
     double peakMegabytes = 0;
     std::string output;  // what it wrote to its standard output
 };
@@ -115,8 +125,11 @@ ChildRun RunChild(const std::vector<std::string>& arguments, bool quiet) {
         if (wait4(child, &status, 0, &usage) == child) {
             run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
             run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                             static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+            run.userSeconds =
+                static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) / 1e6;
+            run.systemSeconds =
+                static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
+            run.cpuSeconds = run.userSeconds + run.systemSeconds;
             run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
         }
     }
@@ -186,8 +199,23 @@ LONG ErrorCode(IDispatch* control) {
     return leaf::DispatchDriver(control).TryInvoke(sdkdispid::GetErrorCode, DISPATCH_METHOD, {}).value.lVal;
 }
 
-// The reading order of a make-book folder: the contents page, the chapters, the afterword.
+// The reading order of a manual's folder: its entry page index.html, then its other pages
+// in the order of their names.
+std::vector<fs::path> ManualSpine(const fs::path& manual) {
+    std::vector<fs::path> pages;
+    for (const auto& entry : fs::directory_iterator(manual))
+        if (entry.is_regular_file() && entry.path().extension() == ".html" && entry.path().filename() != "index.html")
+            pages.push_back(entry.path());
+    std::sort(pages.begin(), pages.end());
+    pages.insert(pages.begin(), manual / "index.html");
+    return pages;
+}
+
+// The reading order of a make-book folder: the contents page, the chapters, the afterword;
+// of any other folder, its pages as a manual's.
 std::vector<fs::path> BookSpine(const fs::path& book) {
+    if (!fs::exists(book / "toc.html"))
+        return ManualSpine(book);
     std::vector<fs::path> chapters;
     for (const auto& entry : fs::directory_iterator(book))
         if (entry.path().filename().string().rfind("chapter", 0) == 0)
@@ -248,8 +276,9 @@ int Measure(Mode mode, const fs::path& book, const fs::path& scratch) {
             std::fprintf(stderr, "AddSourceFile %s failed: %d\n", page.c_str(), static_cast<int>(ErrorCode(control.Get())));
             return 1;
         }
+    const fs::path contents = fs::exists(book / "toc.html") ? book / "toc.html" : book / "index.html";
     CallBool(control.Get(), sdkdispid::AddGuideItem,
-             {leaf::Variant("Contents"), leaf::Variant("toc"), leaf::Variant((book / "toc.html").string())});
+             {leaf::Variant("Contents"), leaf::Variant("toc"), leaf::Variant(contents.string())});
 
     bool ok = true;
     double prepareSeconds = 0;
@@ -330,7 +359,11 @@ Measurement MeasureInChild(Mode mode, const fs::path& book, int runs) {
             best.buildSeconds = next.buildSeconds;
             best.run.seconds = next.run.seconds;
         }
-        best.run.cpuSeconds = std::min(best.run.cpuSeconds, next.run.cpuSeconds);
+        if (next.run.cpuSeconds < best.run.cpuSeconds) {
+            best.run.cpuSeconds = next.run.cpuSeconds;
+            best.run.userSeconds = next.run.userSeconds;
+            best.run.systemSeconds = next.run.systemSeconds;
+        }
         best.run.peakMegabytes = std::min(best.run.peakMegabytes, next.run.peakMegabytes);
     }
     return best;
@@ -344,7 +377,11 @@ ChildRun RunPeer(const std::vector<std::string>& arguments, int runs) {
         if (next.exitCode != 0)
             return next;
         best.seconds = std::min(best.seconds, next.seconds);
-        best.cpuSeconds = std::min(best.cpuSeconds, next.cpuSeconds);
+        if (next.cpuSeconds < best.cpuSeconds) {
+            best.cpuSeconds = next.cpuSeconds;
+            best.userSeconds = next.userSeconds;
+            best.systemSeconds = next.systemSeconds;
+        }
         best.peakMegabytes = std::min(best.peakMegabytes, next.peakMegabytes);
     }
     return best;
@@ -484,6 +521,102 @@ int MeasurePeers(const fs::path& book, const BookMeasurements& steps, int runs) 
     return 0;
 }
 
+// The bytes of the files in a folder and below it, in megabytes.
+double FolderMegabytes(const fs::path& folder) {
+    uintmax_t bytes = 0;
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, error))
+        if (entry.is_regular_file(error))
+            bytes += entry.file_size(error);
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+// The goals of a real manual against the benchmark book and calibre.
+constexpr double kPerMegabyteBound = 2.0;     // time per MB of source, against the book's
+constexpr double kSystemShareBound = 0.25;    // system time against user time
+constexpr double kCalibreWallGoal = 30.0;     // calibre's wall time against the whole build's
+constexpr double kCalibreCpuGoal = 10.0;      // and its processor time
+
+// The whole build of a real manual (its folder: index.html and the pages beside it, all in
+// the reading order), against the benchmark book measured in the same run, and calibre on
+// the same pages (ebook-convert index.html on a copy of the folder alone, since calibre
+// follows links into the pages around the folder). Whole processes against whole processes.
+int MeasureManual(const fs::path& manual, const fs::path& book, const BookMeasurements& bookSteps, int runs) {
+    if (!fs::exists(manual / "index.html")) {
+        std::printf("manual: %s has no index.html; not measured\n", manual.c_str());
+        return 0;
+    }
+    const std::vector<fs::path> spine = ManualSpine(manual);
+    const double manualMegabytes = FolderMegabytes(manual);
+    const double bookMegabytes = FolderMegabytes(book);
+    const Measurement whole = MeasureInChild(Mode::Whole, manual, runs);
+    std::printf("manual: %s (%zu pages, %.1f MB of source); best of %d runs\n", manual.c_str(), spine.size(),
+                manualMegabytes, runs);
+    std::printf("%-40s %9s %9s %9s %9s %10s\n", "whole build (one process each)", "seconds", "user s", "system s",
+                "process s", "peak MB");
+    const auto row = [](const char* name, double stepSeconds, const ChildRun& run) {
+        std::printf("%-40s %9.3f %9.2f %9.2f %9.3f %10.1f\n", name, stepSeconds, run.userSeconds, run.systemSeconds,
+                    run.seconds, run.peakMegabytes);
+    };
+    if (!whole.ok) {
+        std::printf("manual: the whole build failed (exit code %d)\n", whole.run.exitCode);
+        return 1;
+    }
+    const double manualSeconds = whole.prepareSeconds + whole.buildSeconds;
+    row("manual: PrepareEBook + BuildEBook", manualSeconds, whole.run);
+    row("benchmark book: PrepareEBook + BuildEBook", bookSteps.WholeSeconds(), bookSteps.whole.run);
+    if (bookSteps.whole.ok && bookMegabytes > 0 && bookSteps.WholeSeconds() > 0) {
+        const double manualPerMegabyte = manualSeconds / manualMegabytes;
+        const double bookPerMegabyte = bookSteps.WholeSeconds() / bookMegabytes;
+        const double ratio = manualPerMegabyte / bookPerMegabyte;
+        std::printf("ratio: %.1f ms per MB of source for the manual, %.1f ms for the benchmark book (%.1f MB): %.2f "
+                    "times (goal: at most %.0f: %s)\n",
+                    1000 * manualPerMegabyte, 1000 * bookPerMegabyte, bookMegabytes, ratio, kPerMegabyteBound,
+                    ratio <= kPerMegabyteBound ? "met" : "not met");
+    }
+    if (whole.run.userSeconds > 0) {
+        const double share = whole.run.systemSeconds / whole.run.userSeconds;
+        std::printf("ratio: system time is %.2f of user time for the manual (goal: at most %.2f: %s)\n", share,
+                    kSystemShareBound, share <= kSystemShareBound ? "met" : "not met");
+    }
+
+    const std::string program = FindOnPath("ebook-convert");
+    if (program.empty()) {
+        std::printf("note: ebook-convert (Debian package calibre) is not installed\n");
+        return 0;
+    }
+    char workTemplate[] = "/tmp/bench-build-manual-XXXXXX";
+    if (!mkdtemp(workTemplate))
+        return 1;
+    const fs::path work = workTemplate;
+    // Calibre follows the links out of the manual's folder into the pages around it:
+    // given a copy of the folder alone, it takes the same pages as the build.
+    std::error_code copyError;
+    fs::copy(manual, work / "manual", fs::copy_options::recursive, copyError);
+    if (copyError) {
+        std::printf("manual: cannot copy %s for calibre: %s\n", manual.c_str(), copyError.message().c_str());
+        return 1;
+    }
+    // Calibre takes a long while on a manual: one run.
+    const ChildRun calibre =
+        RunPeer({program, (work / "manual/index.html").string(), (work / "calibre.epub").string()}, 1);
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+    if (calibre.exitCode != 0) {
+        std::printf("%-40s failed (exit code %d)\n", "ebook-convert (calibre)", calibre.exitCode);
+        return 0;
+    }
+    row("ebook-convert (calibre), to EPUB", calibre.seconds, calibre);
+    std::printf("(calibre: ebook-convert index.html out.epub on a copy of the manual's folder, %zu pages)\n", spine.size());
+    const double wallRatio = calibre.seconds / whole.run.seconds;
+    const double cpuRatio = calibre.cpuSeconds / whole.run.cpuSeconds;
+    std::printf("ratio: calibre takes %.1f times the wall time of the whole build's process (goal: at least %.0f: %s)\n",
+                wallRatio, kCalibreWallGoal, wallRatio >= kCalibreWallGoal ? "met" : "not met");
+    std::printf("ratio: calibre takes %.1f times its processor time (goal: at least %.0f: %s)\n", cpuRatio,
+                kCalibreCpuGoal, cpuRatio >= kCalibreCpuGoal ? "met" : "not met");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -509,6 +642,8 @@ int main(int argc, char** argv) {
     int runs = 3;
     int largerRuns = 1;
     std::string larger;
+    std::string manual;
+    int manualRuns = 2;
     while (arguments.size() > 1) {
         if (arguments[0] == "--peers") {
             peers = true;
@@ -519,6 +654,12 @@ int main(int argc, char** argv) {
         } else if (arguments[0] == "--larger" && arguments.size() > 2) {
             larger = arguments[1];
             arguments.erase(arguments.begin(), arguments.begin() + 2);
+        } else if (arguments[0] == "--manual" && arguments.size() > 2) {
+            manual = arguments[1];
+            arguments.erase(arguments.begin(), arguments.begin() + 2);
+        } else if (arguments[0] == "--manual-runs" && arguments.size() > 2) {
+            manualRuns = std::max(1, std::atoi(arguments[1].c_str()));
+            arguments.erase(arguments.begin(), arguments.begin() + 2);
         } else if (arguments[0] == "--larger-runs" && arguments.size() > 2) {
             largerRuns = std::max(1, std::atoi(arguments[1].c_str()));
             arguments.erase(arguments.begin(), arguments.begin() + 2);
@@ -528,7 +669,7 @@ int main(int argc, char** argv) {
     }
     if (arguments.size() != 1) {
         std::fprintf(stderr, "usage: bench-build [--peers] [--runs N] [--larger LARGER_BOOK_DIR [--larger-runs M]] "
-                             "BOOK_DIR\n");
+                             "[--manual MANUAL_DIR [--manual-runs K]] BOOK_DIR\n");
         return 2;
     }
     // The larger book first, then the book and its peers, then the two compared.
@@ -548,6 +689,11 @@ int main(int argc, char** argv) {
     if (largerSteps) {
         PrintScaling(steps, *largerSteps);
         if (!largerSteps->Ok())
+            status = 1;
+    }
+    if (!manual.empty()) {
+        std::printf("\n");
+        if (MeasureManual(fs::absolute(manual), book, steps, manualRuns) != 0)
             status = 1;
     }
     return status;

@@ -4,7 +4,9 @@
 #include <cctype>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 #include "common/ContentType.h"
@@ -39,6 +41,20 @@ bool HasScheme(const CString& link) {
     return std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(colon), [](char ch) {
         return std::isalnum(static_cast<unsigned char>(ch)) || ch == '+' || ch == '-' || ch == '.';
     });
+}
+
+// The folder of the book the host builds ('/' separators, none at the end); empty when
+// the host names none.
+CString BookFolderOf(IFilterHost& host) {
+    BSTR text = nullptr;
+    CString folder;
+    if (SUCCEEDED(host.GetSourceFolder(&text)) && text != nullptr)
+        folder = CString(leaf::Utf16ToUtf8(std::u16string_view(text, SysStringLen(text))));
+    SysFreeString(text);
+    folder.Replace('\\', '/');
+    while (folder.GetLength() > 1 && folder[folder.GetLength() - 1] == '/')
+        folder = folder.Left(folder.GetLength() - 1);
+    return folder;
 }
 
 // The path up to its last '/', without it ("" for a path in the root or without one).
@@ -107,37 +123,71 @@ CString CHtmlFilter::ResolveTarget(const CString& folder, const CString& target)
     return path;
 }
 
+CString CHtmlFilter::MappedPath(const CString& path, const WalkScope& scope) {
+    if (scope.mapping.IsEmpty() || path.GetLength() <= scope.sourceFolder.GetLength() ||
+        !leaf::path::IsUnderFolder(scope.sourceFolder.str(), path.str(), true))
+        return path;
+    CString rest = path.Mid(scope.sourceFolder.GetLength());
+    rest.TrimLeft("/");
+    return CString(leaf::path::Join(scope.mapping.str(), rest.str()));
+}
+
+bool CHtmlFilter::IsInBook(const CPathFact& page, const WalkScope& scope) {
+    if (scope.bookFolder.IsEmpty())
+        return true;
+    const CString mapped = MappedPath(CString(page.Entered()), scope);
+    if (!leaf::path::IsUnderFolder(scope.bookFolder.str(), mapped.str(), true))
+        return false;
+    if (mapped.str() != page.Entered())
+        return true;  // it stands for a file of the book's folder
+    // A symbolic link in the folder that leads out of it leads out of the book.
+    const CPathFact& folder = scope.facts.Look(scope.bookFolder.str());
+    return page.realPath.empty() || folder.realPath.empty() ||
+           leaf::path::IsUnderFolder(folder.realPath, page.realPath);
+}
+
 CHtmlFilter::WalkResult CHtmlFilter::WalkLinks(const CString& path, int depth, CLinkedPaths& seen,
-                                                IFilterHost* host) {
-    seen.MarkOpened(path);
-    std::vector<CString> targets;
+                                                WalkScope& scope) {
+    IPathFacts& facts = scope.facts;
+    seen.MarkOpened(facts.Look(path.str()));
     // The source itself is always read, since reading it is what its progress counts; a
-    // linked page is read once and then taken from the cache while it is unchanged.
+    // linked page is read and its links resolved once per preparation, by whichever walk
+    // meets it first.
     const bool reportsProgress = depth == m_walkLinkLevel;
-    const CLinkTargetCache::FileStamp stamp = CLinkTargetCache::FileStamp::Of(path);
-    if (reportsProgress || !m_linkTargets.Find(path, stamp, targets)) {
-        CLinkCollector collector(reportsProgress ? &CHtmlFilter::ReportProgress : nullptr, host);
+    const CPageLinks* links = facts.FindPageLinks(path.str());
+    if (reportsProgress || links == nullptr) {
+        std::vector<CString> targets;
+        CLinkCollector collector(reportsProgress ? &CHtmlFilter::ReportProgress : nullptr, scope.host);
         collector.Run(path, targets);
         if (collector.WasStopped())
             return WalkResult::Aborted;
-        m_linkTargets.Store(path, stamp, targets);
+        if (links == nullptr) {
+            const CString folder = FolderOf(path);
+            CPageLinks resolved;
+            std::unordered_set<const CPathFact*> once;
+            for (const CString& target : targets) {
+                const CPathFact& fact = facts.Look(ResolveTarget(folder, target).str());
+                if (once.insert(&fact).second)
+                    resolved.push_back(&fact);
+            }
+            links = facts.KeepPageLinks(path.str(), std::move(resolved));
+        }
     }
 
-    const CString folder = FolderOf(path);
-    std::vector<CString> fresh;
-    for (const CString& target : targets) {
-        CString entered;
-        if (seen.Add(ResolveTarget(folder, target), entered))
-            fresh.push_back(entered);
-    }
+    // Each file once per walk: asked before anything else is done with it.
+    std::vector<const CPathFact*> fresh;
+    for (const CPathFact* fact : *links)
+        if (seen.Add(*fact))
+            fresh.push_back(fact);
 
     if (depth >= 2) {
-        for (const CString& page : fresh) {
-            // Only pages of this machine are opened: a web address is no file here.
-            if (!leaf::path::IsAbsolute(page.str()) || GetContentType(page).CompareNoCase("text/html") != 0 ||
-                !seen.MarkOpened(page))
+        for (const CPathFact* page : fresh) {
+            // Only pages of this machine are opened (a web address is no file here), and
+            // of those only the book's own.
+            if (!page->htmlPage || !leaf::path::IsAbsolute(page->Entered()) || !IsInBook(*page, scope) ||
+                !seen.MarkOpened(*page))
                 continue;
-            if (WalkLinks(page, depth - 1, seen, host) == WalkResult::Aborted)
+            if (WalkLinks(CString(page->Entered()), depth - 1, seen, scope) == WalkResult::Aborted)
                 return WalkResult::Aborted;
         }
     }
@@ -149,25 +199,29 @@ HRESULT CHtmlFilter::Prepare(LPCOLESTR sourcePath, LPCOLESTR mappingFolder, IFil
         return E_POINTER;
     return leaf::CallWithoutThrowing([&]() -> HRESULT {
         const CString source = FromWide(sourcePath);
-        CLinkedPaths seen;
-        if (WalkLinks(source, m_walkLinkLevel, seen, host) == WalkResult::Aborted)
-            return E_ABORT;
+        // The preparation's facts where the host keeps them, else facts of this call.
+        leaf::ComPtr<IPathFacts> shared;
+        if (FAILED(host->QueryInterface(IID_IPathFacts, shared.ReceiveVoid())))
+            shared = nullptr;
+        std::unique_ptr<CPathFacts> own;
+        if (!shared)
+            own = std::make_unique<CPathFacts>();
+        IPathFacts& facts = shared ? *shared : *own;
 
         const int slash = source.ReverseFind('/');
-        const CString sourceFolder = slash >= 0 ? source.Left(slash + 1) : source;
         CString mapping = FromWide(mappingFolder);
         if (mapping.GetLength() > 1 && mapping[mapping.GetLength() - 1] == '/')
             mapping = mapping.Left(mapping.GetLength() - 1);
+        WalkScope scope{facts, host, BookFolderOf(*host), slash >= 0 ? source.Left(slash + 1) : source, mapping};
 
-        for (const CString& path : seen.GetPaths()) {
-            CString mapped = path;
-            if (!mapping.IsEmpty() && path.GetLength() > sourceFolder.GetLength() &&
-                leaf::path::IsUnderFolder(sourceFolder.str(), path.str(), true)) {
-                CString rest = path.Mid(sourceFolder.GetLength());
-                rest.TrimLeft("/");
-                mapped = leaf::path::Join(mapping.str(), rest.str());
-            }
-            const HRESULT added = host->AddDependency(ToWide(path).c_str(), ToWide(mapped).c_str());
+        CLinkedPaths seen;
+        if (WalkLinks(source, m_walkLinkLevel, seen, scope) == WalkResult::Aborted)
+            return E_ABORT;
+
+        for (const CPathFact* fact : seen.GetPaths()) {
+            const CString path(fact->Entered());
+            const HRESULT added =
+                host->AddDependency(ToWide(path).c_str(), ToWide(MappedPath(path, scope)).c_str());
             if (FAILED(added))
                 return added;
         }

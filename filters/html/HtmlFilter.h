@@ -6,8 +6,8 @@
 // Convert turns a page into a package-ready document; GetSize tells how much work a
 // page is. The Word filter creates this filter by CLSID_HtmlFilter and forwards to it.
 
+#include "common/PathFacts.h"
 #include "filters/framework/FilterObject.h"
-#include "filters/html/LinkTargetCache.h"
 #include "filters/html/LinkedPaths.h"
 #include "platform/base/CString.h"
 
@@ -39,10 +39,29 @@ public:
 
     // The outcome of a walk.
     enum class WalkResult { Done, Aborted };
-    // Collects the link targets of the page at `path` into `seen`, and opens the linked
-    // pages while depth is 2 or more. Progress is reported for the source itself only
-    // (depth equal to WalkLinkLevel).
-    WalkResult WalkLinks(const CString& path, int depth, CLinkedPaths& seen, IFilterHost* host);
+    // What one preparation's walk works with: the facts of the preparation, the host, and
+    // the folder of the book (empty when the host names none) with the mapping of files
+    // below the source's folder into it.
+    struct WalkScope {
+        IPathFacts& facts;
+        IFilterHost* host = nullptr;
+        CString bookFolder;    // the host's source folder
+        CString sourceFolder;  // the source's own folder, with its '/'
+        CString mapping;       // the mapping folder, without a trailing '/'
+    };
+    // Collects the link targets of the page opened as `path` into `seen`, and opens the
+    // linked pages of the book while depth is 2 or more. Progress is reported for the
+    // source itself only (depth equal to WalkLinkLevel).
+    WalkResult WalkLinks(const CString& path, int depth, CLinkedPaths& seen, WalkScope& scope);
+
+    // The name under which a file is reported: below the source's folder, the same place
+    // below the mapping folder when there is one.
+    static CString MappedPath(const CString& path, const WalkScope& scope);
+    // Whether a linked page belongs to the book, so that the walk opens it: it lies in the
+    // book's folder, also when its symbolic links are followed. A page outside the folder is
+    // reported (the host lists it as an outside file) but not read: it is no part of the
+    // book, and neither is what only it links to. Without a book folder every page belongs.
+    static bool IsInBook(const CPathFact& page, const WalkScope& scope);
 
     // A link target as a full path: "file:" links lose their scheme, '\' becomes '/',
     // a relative target is taken from `folder`, and "x/../" and "/./" are folded.
@@ -58,6 +77,4 @@ protected:
 
 private:
     int m_walkLinkLevel = 1;
-    // The targets of the pages read by earlier walks of the filter objects of the process.
-    CLinkTargetCache& m_linkTargets = CLinkTargetCache::Shared();
 };

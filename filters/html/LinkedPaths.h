@@ -5,28 +5,27 @@
 // the spelling found there (an exact name wins, so "FAQ.html" and "faq.html" are two
 // files when both exist); any other path is keyed without regard to case and kept as
 // the link wrote it. The set also remembers which pages the walk has opened, so that no
-// page is read twice.
+// page is read twice. It holds the facts of the preparation, not copies of them.
 
-#include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
-#include "platform/base/CString.h"
+#include "common/PathFacts.h"
 
 class CLinkedPaths {
 public:
-    // Enters a resolved link target. TRUE when it was new; `entered` is then the path as
-    // it is kept (the spelling on disk where the file exists).
-    BOOL Add(const CString& path, CString& entered);
+    // Enters a resolved link target; true when it was new.
+    bool Add(const CPathFact& fact);
 
-    // TRUE the first time a page is named (letter case aside), FALSE afterwards.
-    BOOL MarkOpened(const CString& path);
+    // True the first time a page is named (letter case aside), false afterwards.
+    bool MarkOpened(const CPathFact& page);
 
     // Every path entered, in the order of entry.
-    const std::vector<CString>& GetPaths() const { return m_paths; }
+    const std::vector<const CPathFact*>& GetPaths() const { return m_paths; }
 
 private:
-    std::unordered_set<std::string> m_keys;
-    std::vector<CString> m_paths;
-    std::unordered_set<std::string> m_opened;
+    std::unordered_set<std::string_view> m_keys;  // views of the facts' keys
+    std::vector<const CPathFact*> m_paths;
+    std::unordered_set<std::string_view> m_opened;
 };

@@ -486,9 +486,7 @@ bool CEBookWriter::RepairFragmentLinks() {
         std::string page;
         if (!ReadStoredContent(*item, page))
             return false;
-        size_t repaired = 0;
-        for (const CXhtmlSerializer::FragmentLink* link : broken)
-            repaired += CXhtmlSerializer::DropFragment(page, *link);
+        const size_t repaired = CXhtmlSerializer::DropFragments(page, broken);
         StoreHere(*item, std::move(page));
         if (m_spoolFailed)
             return false;

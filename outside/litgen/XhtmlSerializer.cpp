@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 #include "common/SourceSet.h"
 #include "markup/MarkupTables.h"
@@ -958,18 +960,38 @@ void CXhtmlSerializer::ResolveIdReferences(std::string& text) {
     text = std::move(resolved);
 }
 
-size_t CXhtmlSerializer::DropFragment(std::string& document, const FragmentLink& link) {
-    const std::string written = " href=\"" + litgen::EscapeXmlAttribute(link.written) + "\"";
-    const std::string page = link.written.substr(0, link.written.find('#'));
-    // A link into its own page keeps its target as data; one into another page opens it.
-    const std::string repaired = page.empty() ? " data-href=\"" + litgen::EscapeXmlAttribute(link.written) + "\""
-                                              : " href=\"" + litgen::EscapeXmlAttribute(page) + "\"";
-    size_t count = 0;
-    for (size_t at = document.find(written); at != std::string::npos; at = document.find(written, at)) {
-        document.replace(at, written.size(), repaired);
-        at += repaired.size();
-        ++count;
+size_t CXhtmlSerializer::DropFragments(std::string& document, const std::vector<const FragmentLink*>& links) {
+    // The href value as the page holds it -> the attribute written instead: a link into
+    // its own page keeps its target as data; one into another page opens it.
+    std::unordered_map<std::string, std::string> repairs;
+    for (const FragmentLink* link : links) {
+        const std::string page = link->written.substr(0, link->written.find('#'));
+        repairs.emplace(litgen::EscapeXmlAttribute(link->written),
+                        page.empty() ? " data-href=\"" + litgen::EscapeXmlAttribute(link->written) + "\""
+                                     : " href=\"" + litgen::EscapeXmlAttribute(page) + "\"");
     }
+    static constexpr std::string_view kHref = " href=\"";
+    std::string repaired;
+    size_t copied = 0;
+    size_t count = 0;
+    for (size_t at = repairs.empty() ? std::string::npos : document.find(kHref); at != std::string::npos;) {
+        const size_t valueStart = at + kHref.size();
+        const size_t valueEnd = document.find('"', valueStart);
+        if (valueEnd == std::string::npos)
+            break;
+        const auto found = repairs.find(document.substr(valueStart, valueEnd - valueStart));
+        if (found != repairs.end()) {
+            repaired.append(document, copied, at - copied);
+            repaired += found->second;
+            copied = valueEnd + 1;
+            ++count;
+        }
+        at = document.find(kHref, valueEnd + 1);
+    }
+    if (count == 0)
+        return 0;
+    repaired.append(document, copied, std::string::npos);
+    document = std::move(repaired);
     return count;
 }
 
@@ -983,13 +1005,15 @@ std::string CXhtmlSerializer::Finish() {
         ResolveIdReferences(*text);
     // Links to places this page does not hold.
     std::vector<FragmentLink> others;
+    std::vector<const FragmentLink*> broken;
     std::set<std::string> repaired;
-    for (FragmentLink& link : m_fragmentLinks) {
+    for (const FragmentLink& link : m_fragmentLinks) {
         if (link.path != m_documentPath)
-            others.push_back(std::move(link));
+            others.push_back(link);
         else if (!m_ids.contains(link.fragment) && repaired.insert(link.written).second)
-            m_changes.links += DropFragment(m_body, link);
+            broken.push_back(&link);
     }
+    m_changes.links += DropFragments(m_body, broken);
     m_fragmentLinks = std::move(others);
     for (Link& link : m_links)
         link.text = litgen::CollapseWhiteSpace(link.text);

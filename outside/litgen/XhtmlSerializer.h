@@ -59,9 +59,9 @@ public:
         std::string written;   // the href value written
     };
 
-    // Makes the link in `document` open its page without the fragment; the number of
-    // links changed.
-    static size_t DropFragment(std::string& document, const FragmentLink& link);
+    // Makes the links in `document` open their pages without the fragments, in one pass
+    // over the document however many links there are; the number of links changed.
+    static size_t DropFragments(std::string& document, const std::vector<const FragmentLink*>& links);
 
     // What making the page valid could not keep: the writer reports it. Presentational
     // markup written as the element and style that do its work, and the items, rows, cells

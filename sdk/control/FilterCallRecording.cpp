@@ -11,8 +11,6 @@ namespace {
 using Call = CFilterCallRecording::Call;
 using Kind = CFilterCallRecording::Kind;
 
-const OLECHAR* TextOf(const std::u16string& text, bool present) { return present ? text.c_str() : nullptr; }
-
 // The folder a host names, as text; empty when it names none.
 HRESULT ReadSourceFolder(IFilterHost& host, std::u16string& folder) {
     BSTR text = nullptr;
@@ -22,45 +20,20 @@ HRESULT ReadSourceFolder(IFilterHost& host, std::u16string& folder) {
     return result;
 }
 
-// Makes one recorded call on a host; `folder` receives the folder a GetSourceFolder names.
-HRESULT Perform(IFilterHost& host, const Call& call, std::u16string& folder) {
-    switch (call.kind) {
-    case Kind::ErrorDetails:
-        return host.SetErrorDetails(TextOf(call.text, call.hasText));
-    case Kind::Dependency:
-        return host.AddDependency(TextOf(call.text, call.hasText), TextOf(call.secondText, call.hasSecondText));
-    case Kind::SourceFolder:
-        return ReadSourceFolder(host, folder);
-    case Kind::Step:
-        return host.StepProgress(call.values[0]);
-    case Kind::Update:
-        return host.UpdateProgress(call.values[0], call.values[1], TextOf(call.text, call.hasText));
-    case Kind::OutputFile:
-        return host.AddOutputFile(TextOf(call.text, call.hasText));
-    case Kind::Message:
-        return host.Message(call.values[0], call.values[1], call.values[2], TextOf(call.text, call.hasText),
-                            TextOf(call.secondText, call.hasSecondText), call.values[3]);
-    }
-    return E_UNEXPECTED;
-}
-
 // The host of a filter call run again after a replayed call was answered otherwise: the
 // calls before that one are answered as they were (they reached the control already),
 // that one as the control answered it, and the later ones go to the control's host.
 class CContinuingHost final : public IFilterHost {
 public:
-    CContinuingHost(const std::vector<Call>& calls, size_t divergedAt, HRESULT liveAnswer,
-                    std::u16string liveFolder, IFilterHost& live)
-        : m_calls(calls),
+    CContinuingHost(const CFilterCallRecording& recording, const std::vector<Call>& calls, size_t divergedAt,
+                    HRESULT liveAnswer, std::u16string liveFolder, IFilterHost& live)
+        : m_recording(recording),
+          m_calls(calls),
           m_cursor(calls, divergedAt, liveAnswer, [](const Call& call) { return call.result; }),
           m_liveFolder(std::move(liveFolder)),
           m_live(live) {}
 
-    HRESULT QueryInterface(REFIID, void** object) override {
-        if (object != nullptr)
-            *object = nullptr;
-        return E_NOTIMPL;
-    }
+    HRESULT QueryInterface(REFIID riid, void** object) override { return m_live.QueryInterface(riid, object); }
     ULONG AddRef() override { return 0; }
     ULONG Release() override { return 0; }
 
@@ -79,7 +52,8 @@ public:
             return E_POINTER;
         const size_t index = m_cursor.Next();
         if (std::optional<HRESULT> answer = Answer(Kind::SourceFolder)) {
-            const std::u16string& text = index == m_cursor.DivergedAt() ? m_liveFolder : m_calls[index].text;
+            const std::u16string_view text =
+                index == m_cursor.DivergedAt() ? std::u16string_view(m_liveFolder) : m_recording.View(m_calls[index].text);
             *folder = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
             return *answer;
         }
@@ -109,38 +83,76 @@ public:
 private:
     std::optional<HRESULT> Answer(Kind kind) { return m_cursor.Answer(kind); }
 
+    const CFilterCallRecording& m_recording;
     const std::vector<Call>& m_calls;
     CReplayCursor<Call> m_cursor;
     const std::u16string m_liveFolder;
     IFilterHost& m_live;
 };
 
-Call TextCall(Kind kind, LPCOLESTR text, LPCOLESTR secondText = nullptr) {
-    Call call;
-    call.kind = kind;
-    if (text != nullptr) {
-        call.text = text;
-        call.hasText = true;
-    }
-    if (secondText != nullptr) {
-        call.secondText = secondText;
-        call.hasSecondText = true;
-    }
-    return call;
-}
-
 }  // namespace
 
-HRESULT CFilterCallRecording::QueryInterface(REFIID, void** object) {
-    if (object != nullptr)
-        *object = nullptr;
+HRESULT CFilterCallRecording::QueryInterface(REFIID riid, void** object) {
+    if (object == nullptr)
+        return E_NOTIMPL;
+    *object = nullptr;
+    if (riid == IID_IPathFacts && m_pathFacts != nullptr)
+        return m_pathFacts->QueryInterface(riid, object);
     return E_NOTIMPL;
 }
 
-HRESULT CFilterCallRecording::Record(Call call) {
-    const HRESULT result = call.result;
-    m_calls.push_back(std::move(call));
-    return result;
+HRESULT CFilterCallRecording::Record(const Call& call) {
+    m_calls.push_back(call);
+    return call.result;
+}
+
+CFilterCallRecording::TextRef CFilterCallRecording::Keep(std::u16string_view text) {
+    TextRef kept;
+    kept.at = static_cast<uint32_t>(m_texts.size());
+    kept.length = static_cast<uint32_t>(text.size());
+    m_texts.append(text);
+    m_texts.push_back(u'\0');
+    return kept;
+}
+
+std::u16string_view CFilterCallRecording::View(TextRef text) const {
+    return text.IsPresent() ? std::u16string_view(m_texts).substr(text.at, text.length) : std::u16string_view();
+}
+
+LPCOLESTR CFilterCallRecording::TextOf(TextRef text) const {
+    return text.IsPresent() ? m_texts.c_str() + text.at : nullptr;
+}
+
+CFilterCallRecording::Call CFilterCallRecording::TextCall(Kind kind, LPCOLESTR text, LPCOLESTR secondText) {
+    Call call;
+    call.kind = kind;
+    if (text != nullptr)
+        call.text = Keep(text);
+    if (secondText != nullptr)
+        call.secondText = text != nullptr && View(call.text) == std::u16string_view(secondText) ? call.text
+                                                                                                : Keep(secondText);
+    return call;
+}
+
+HRESULT CFilterCallRecording::Perform(IFilterHost& host, const Call& call, std::u16string& folder) const {
+    switch (call.kind) {
+    case Kind::ErrorDetails:
+        return host.SetErrorDetails(TextOf(call.text));
+    case Kind::Dependency:
+        return host.AddDependency(TextOf(call.text), TextOf(call.secondText));
+    case Kind::SourceFolder:
+        return ReadSourceFolder(host, folder);
+    case Kind::Step:
+        return host.StepProgress(call.values[0]);
+    case Kind::Update:
+        return host.UpdateProgress(call.values[0], call.values[1], TextOf(call.text));
+    case Kind::OutputFile:
+        return host.AddOutputFile(TextOf(call.text));
+    case Kind::Message:
+        return host.Message(call.values[0], call.values[1], call.values[2], TextOf(call.text),
+                            TextOf(call.secondText), call.values[3]);
+    }
+    return E_UNEXPECTED;
 }
 
 HRESULT CFilterCallRecording::SetErrorDetails(LPCOLESTR text) {
@@ -158,9 +170,8 @@ HRESULT CFilterCallRecording::GetSourceFolder(BSTR* folder) {
     return leaf::CallWithoutThrowing([&] {
         Call call;
         call.kind = Kind::SourceFolder;
-        call.text = m_sourceFolder;
-        call.hasText = true;
-        Record(std::move(call));
+        call.text = Keep(m_sourceFolder);
+        Record(call);
         *folder = SysAllocStringLen(m_sourceFolder.data(), static_cast<UINT>(m_sourceFolder.size()));
         return S_OK;
     }, E_UNEXPECTED);
@@ -172,7 +183,7 @@ HRESULT CFilterCallRecording::StepProgress(LONG units) {
         call.kind = Kind::Step;
         call.values[0] = units;
         call.result = m_stop.load(std::memory_order_relaxed) ? E_ABORT : S_OK;
-        return Record(std::move(call));
+        return Record(call);
     }, E_UNEXPECTED);
 }
 
@@ -182,7 +193,7 @@ HRESULT CFilterCallRecording::UpdateProgress(LONG percent, LONG step, LPCOLESTR 
         call.values[0] = percent;
         call.values[1] = step;
         call.result = m_stop.load(std::memory_order_relaxed) ? E_ABORT : S_OK;
-        return Record(std::move(call));
+        return Record(call);
     }, E_UNEXPECTED);
 }
 
@@ -190,8 +201,8 @@ HRESULT CFilterCallRecording::AddOutputFile(LPCOLESTR path) {
     return leaf::CallWithoutThrowing([&] {
         // The control takes any file with a name that it does not know yet.
         Call call = TextCall(Kind::OutputFile, path);
-        call.result = call.text.empty() ? S_FALSE : S_OK;
-        return Record(std::move(call));
+        call.result = View(call.text).empty() ? S_FALSE : S_OK;
+        return Record(call);
     }, E_UNEXPECTED);
 }
 
@@ -203,7 +214,7 @@ HRESULT CFilterCallRecording::Message(LONG reserved, LONG type, LONG code, LPCOL
         call.values[1] = type;
         call.values[2] = code;
         call.values[3] = line;
-        return Record(std::move(call));
+        return Record(call);
     }, E_UNEXPECTED);
 }
 
@@ -213,11 +224,11 @@ HRESULT CFilterCallRecording::Replay(IFilterHost& live, HRESULT recordedResult, 
         std::u16string folder;
         const HRESULT answer = Perform(live, m_calls[index], folder);
         const bool same = answer == m_calls[index].result &&
-                          (m_calls[index].kind != Kind::SourceFolder || folder == m_calls[index].text);
+                          (m_calls[index].kind != Kind::SourceFolder || folder == View(m_calls[index].text));
         if (!same) {
             if (undo)
                 undo();
-            CContinuingHost continuing(m_calls, index, answer, std::move(folder), live);
+            CContinuingHost continuing(*this, m_calls, index, answer, std::move(folder), live);
             return call(continuing);
         }
     }

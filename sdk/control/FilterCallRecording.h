@@ -15,18 +15,23 @@
 // shown. Filters are taken to make the same calls for the same file.
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/InputFilter.h"
+#include "common/PathFacts.h"
 
 class CFilterCallRecording final : public IFilterHost {
 public:
     // sourceFolder: what GetSourceFolder answers. stop: once set, progress answers
-    // E_ABORT, so that a call whose result nobody will use ends early.
-    CFilterCallRecording(std::u16string sourceFolder, const std::atomic<bool>& stop)
-        : m_sourceFolder(std::move(sourceFolder)), m_stop(stop) {}
+    // E_ABORT, so that a call whose result nobody will use ends early. pathFacts: what
+    // QueryInterface answers for IID_IPathFacts (the control's, shared by every worker; may
+    // be null). Asking for it is no call on the control, so it is not recorded.
+    CFilterCallRecording(std::u16string sourceFolder, const std::atomic<bool>& stop, IPathFacts* pathFacts = nullptr)
+        : m_sourceFolder(std::move(sourceFolder)), m_stop(stop), m_pathFacts(pathFacts) {}
 
     CFilterCallRecording(const CFilterCallRecording&) = delete;
     CFilterCallRecording& operator=(const CFilterCallRecording&) = delete;
@@ -56,20 +61,37 @@ public:
     size_t CallCount() const { return m_calls.size(); }
 
     enum class Kind { ErrorDetails, Dependency, SourceFolder, Step, Update, OutputFile, Message };
+    // A text of a call, kept in the recording's one buffer of texts (each followed by a
+    // NUL); null and empty differ for the host.
+    struct TextRef {
+        static constexpr uint32_t kAbsent = UINT32_MAX;
+        uint32_t at = kAbsent;
+        uint32_t length = 0;
+        bool IsPresent() const { return at != kAbsent; }
+    };
     struct Call {
         Kind kind = Kind::Step;
         HRESULT result = S_OK;
         LONG values[4] = {0, 0, 0, 0};
-        std::u16string text;
-        std::u16string secondText;
-        bool hasText = false;  // null and empty differ for the host
-        bool hasSecondText = false;
+        TextRef text;
+        TextRef secondText;
     };
+    // A text of a recorded call.
+    std::u16string_view View(TextRef text) const;
 
 private:
-    HRESULT Record(Call call);
+    HRESULT Record(const Call& call);
+    // A call of `kind` with its texts kept; a second text equal to the first is kept once
+    // (a dependency's mapped path is mostly its path).
+    Call TextCall(Kind kind, LPCOLESTR text, LPCOLESTR secondText = nullptr);
+    TextRef Keep(std::u16string_view text);
+    LPCOLESTR TextOf(TextRef text) const;
+    // Makes one recorded call on a host; `folder` receives the folder a GetSourceFolder names.
+    HRESULT Perform(IFilterHost& host, const Call& call, std::u16string& folder) const;
 
     std::u16string m_sourceFolder;
     const std::atomic<bool>& m_stop;
+    IPathFacts* m_pathFacts;
     std::vector<Call> m_calls;
+    std::u16string m_texts;
 };

@@ -6,8 +6,11 @@
 #include "platform/com/ExceptionBarrier.h"
 
 CFilterWorkerPool::CFilterWorkerPool(std::vector<std::vector<leaf::ComPtr<IInputFilter>>> filters,
-                                     std::u16string sourceFolder, size_t window)
-    : m_filters(std::move(filters)), m_sourceFolder(std::move(sourceFolder)), m_pool(m_filters.size(), window) {}
+                                     std::u16string sourceFolder, size_t window, IPathFacts* pathFacts)
+    : m_filters(std::move(filters)),
+      m_sourceFolder(std::move(sourceFolder)),
+      m_pathFacts(pathFacts),
+      m_pool(m_filters.size(), window) {}
 
 size_t CFilterWorkerPool::WorkerCount() {
     if (const char* text = std::getenv("LEAF_FILTER_WORKERS"); text != nullptr && *text != '\0')
@@ -20,7 +23,7 @@ void CFilterWorkerPool::Submit(size_t key, std::string identity, size_t filter, 
                            size_t worker, const std::atomic<bool>& stop) {
         auto outcome = std::make_unique<Outcome>();
         outcome->identity = identity;
-        outcome->recording = std::make_unique<CFilterCallRecording>(m_sourceFolder, stop);
+        outcome->recording = std::make_unique<CFilterCallRecording>(m_sourceFolder, stop, m_pathFacts);
         IInputFilter& object = *m_filters[worker][filter];
         CFilterCallRecording& host = *outcome->recording;
         outcome->result = leaf::CallWithoutThrowing([&] { return call(object, host); }, E_UNEXPECTED);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/InputFilter.h"
+#include "common/PathFacts.h"
 #include "common/WorkAheadPool.h"
 #include "platform/com/Unknown.h"
 #include "sdk/control/FilterCallRecording.h"
@@ -34,9 +35,10 @@ public:
     };
 
     // filters[w][s]: worker w's own object of filter s (one list per worker, all of the
-    // same length).
+    // same length). pathFacts: what the workers' hosts answer for IID_IPathFacts (may be
+    // null); it must outlive the pool.
     CFilterWorkerPool(std::vector<std::vector<leaf::ComPtr<IInputFilter>>> filters, std::u16string sourceFolder,
-                      size_t window);
+                      size_t window, IPathFacts* pathFacts = nullptr);
 
     // Queues a call for filter s under a key; keys rise with every call queued.
     void Submit(size_t key, std::string identity, size_t filter, Call call);
@@ -54,5 +56,6 @@ public:
 private:
     const std::vector<std::vector<leaf::ComPtr<IInputFilter>>> m_filters;
     const std::u16string m_sourceFolder;
+    IPathFacts* const m_pathFacts;
     CWorkAheadPool<Outcome> m_pool;  // last: its workers end before the filters go
 };

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/InputFilter.h"
+#include "common/PathFacts.h"
 #include "platform/base/CString.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/DispatchTable.h"
@@ -92,6 +93,9 @@ public:
     // Fires OnLITGenMessage as given (no filtering).
     void FireLITGenMessage(LONG type, LONG code, const CString& text, const CString& filePath, LONG line);
     IFilterHost* GetHost() { return m_host.get(); }
+    // What the running preparation has learnt about paths on disk, shared with the
+    // filters through the host; null outside a preparation.
+    CPathFacts* GetPathFacts() const { return m_pathFacts.get(); }
 
     // The font step of a build over the work folder (see RunFontStep's definition).
     enum class FontStepResult { Continue, Cancelled, Failed };
@@ -169,12 +173,17 @@ private:
     // ---- items ----
     CString MakeItemId(const CString& path);
     BOOL RegisterItemName(const CString& name);
+    // The key of a name in the known paths (see m_knownPaths).
+    std::string ItemKey(const CString& name) const;
     BOOL RegisterItemId(const CString& id);
     int FindManifestItem(const CString& path) const;
     static void ResolveRelativePath(CString& path);
     // The file's spelling on disk when it exists (an exact or case-insensitive match);
     // empty when it does not.
     static CString FindExistingFile(const CString& path);
+    // The spelling on disk of a file that can be read there (not a folder, nor a symbolic
+    // link to nothing); empty otherwise. A preparation answers from its path facts.
+    CString FindFileOnDisk(const CString& path) const;
 
     // ---- preparation ----
     BOOL ScanDependencies();
@@ -189,8 +198,9 @@ private:
     // TRUE for a path spelled below the source folder whose file really lies outside it,
     // reached through a symbolic link (of the file or of a folder on its way).
     BOOL LeavesSourceFolder(const CString& path) const;
-    // Removes a manifest item and keeps the HTML guide pages' indexes right.
-    void RemoveManifestItemAt(int index);
+    // Removes the manifest items whose flags are set, in one pass, and keeps the HTML
+    // guide pages' indexes right.
+    void RemoveManifestItems(const std::vector<bool>& remove);
     BOOL CheckSpineFiles(std::vector<CString>& missing) const;
     static CString JoinLines(const std::vector<CString>& lines);
 
@@ -210,6 +220,7 @@ private:
     std::map<std::string, std::string> m_convertedWorkPaths;  // see GetConvertedWorkPaths
     std::unordered_set<std::string> m_knownPaths;            // path::CaseKey, '\' made '/'
     std::unordered_set<std::string>* m_namesThisScan = nullptr;  // dependency names met by the running scan
+    std::unique_ptr<CPathFacts> m_pathFacts;                 // the running preparation's
     std::unordered_set<std::string> m_knownIds;              // lower-cased; lives with the control
     std::unordered_map<std::string, CString> m_lastIdFrom;   // MakeItemId: a name -> the last id made of it
     CString m_sourceFolder;

@@ -403,18 +403,17 @@ void CLeafcraftSDKControl::DropOutputItems() {
     // A file that a holder of the host added to an earlier build's work folder (its work
     // path is the file itself) belongs to that build, whose folder may be gone: the
     // holder adds it again to this one.
-    std::vector<bool> reading = ReadingOrderItems();
-    for (int i = 0; i < m_package.GetManifestCount();) {
+    const std::vector<bool> reading = ReadingOrderItems();
+    std::vector<bool> dropped(reading.size(), false);
+    for (int i = 0; i < m_package.GetManifestCount(); ++i) {
         CManifestItem* item = m_package.GetManifestItem(i);
         if (!reading[static_cast<size_t>(i)] && !item->m_strWorkPath.IsEmpty() &&
             item->m_strWorkPath == item->m_strPath && item->m_strMappedPath.IsEmpty()) {
             m_knownPaths.erase(leaf::path::CaseKey(Slashed(item->m_strPath).str()));
-            RemoveManifestItemAt(i);
-            reading.erase(reading.begin() + i);
-            continue;
+            dropped[static_cast<size_t>(i)] = true;
         }
-        ++i;
     }
+    RemoveManifestItems(dropped);
 }
 
 void CLeafcraftSDKControl::AssignWorkPaths(const CString& workFolder) {

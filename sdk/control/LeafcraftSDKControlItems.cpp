@@ -48,8 +48,18 @@ CString CLeafcraftSDKControl::FindExistingFile(const CString& path) {
     return found ? CString(*found) : CString();
 }
 
+std::string CLeafcraftSDKControl::ItemKey(const CString& name) const {
+    // A preparation keys its names from its path facts: each path looked up on disk once.
+    if (m_pathFacts != nullptr) {
+        std::string slashed = name.str();
+        std::replace(slashed.begin(), slashed.end(), '\\', '/');
+        return m_pathFacts->Look(slashed).key;
+    }
+    return PathKey(name);
+}
+
 BOOL CLeafcraftSDKControl::RegisterItemName(const CString& name) {
-    return m_knownPaths.insert(PathKey(name)).second ? TRUE : FALSE;
+    return m_knownPaths.insert(ItemKey(name)).second ? TRUE : FALSE;
 }
 
 BOOL CLeafcraftSDKControl::RegisterItemId(const CString& id) {

@@ -70,18 +70,28 @@ BOOL CLeafcraftSDKControl::IsSpineItem(int index) const {
     return FALSE;
 }
 
-void CLeafcraftSDKControl::RemoveManifestItemAt(int index) {
-    m_package.RemoveManifestItem(index);
+void CLeafcraftSDKControl::RemoveManifestItems(const std::vector<bool>& remove) {
+    const std::vector<int> renumbered = m_package.RemoveManifestItems(remove);
     // The HTML guide pages are kept by manifest index: follow the renumbering.
     for (auto entry = m_htmlGuideItems.begin(); entry != m_htmlGuideItems.end();) {
-        if (entry->second == index) {
-            entry = m_htmlGuideItems.erase(entry);
-            continue;
+        const int index = entry->second;
+        if (index >= 0 && static_cast<size_t>(index) < renumbered.size()) {
+            if (renumbered[static_cast<size_t>(index)] < 0) {
+                entry = m_htmlGuideItems.erase(entry);
+                continue;
+            }
+            entry->second = renumbered[static_cast<size_t>(index)];
         }
-        if (entry->second > index)
-            --entry->second;
         ++entry;
     }
+}
+
+CString CLeafcraftSDKControl::FindFileOnDisk(const CString& path) const {
+    const CString slashed = Slashed(path);
+    if (m_pathFacts == nullptr || !leaf::path::IsAbsolute(slashed.str()))
+        return FileOnly(FindExistingFile(slashed));
+    const CPathFact& fact = m_pathFacts->Look(slashed.str());
+    return fact.IsFile() ? CString(fact.onDisk) : CString();
 }
 
 CString CLeafcraftSDKControl::FindSourceFolder(BOOL spineOnly) const {
@@ -120,7 +130,7 @@ BOOL CLeafcraftSDKControl::CheckSpineFiles(std::vector<CString>& missing) const 
     BOOL allThere = TRUE;
     for (int position = 0; position < m_package.GetSpineCount(); ++position) {
         CManifestItem* item = m_package.GetManifestItem(m_package.GetSpineItem(position));
-        if (item != nullptr && FileOnly(FindExistingFile(item->m_strPath)).IsEmpty()) {
+        if (item != nullptr && FindFileOnDisk(item->m_strPath).IsEmpty()) {
             missing.push_back(item->m_strPath);
             allThere = FALSE;
         }
@@ -153,6 +163,13 @@ BOOL CLeafcraftSDKControl::PrepareEBook() {
     // The whole preparation counts as running: the client's handlers, reached through the
     // pump, cannot initialise again or import under it, and the control stays alive.
     CRunScope run(static_cast<IDispatch*>(this), m_preparing);
+    // What the preparation learns about paths on disk, for its length: files are taken to
+    // stay as they are while it runs, and may change before the next one.
+    struct CPathFactsScope {
+        std::unique_ptr<CPathFacts>& facts;
+        ~CPathFactsScope() { facts.reset(); }
+    } pathFacts{m_pathFacts};
+    m_pathFacts = std::make_unique<CPathFacts>();
     try {
         m_abortRequested = FALSE;
         m_prepared = FALSE;
@@ -368,8 +385,15 @@ BOOL CLeafcraftSDKControl::ScanDependencies() {
 BOOL CLeafcraftSDKControl::LeavesSourceFolder(const CString& path) const {
     if (!leaf::StartsWithNoCase(Slashed(path).str(), (m_sourceFolder + "/").str()))
         return FALSE;
-    const std::string real = RealPath(FindExistingFile(Slashed(path)));
-    const std::string folder = RealPath(m_sourceFolder);
+    std::string real;
+    std::string folder;
+    if (m_pathFacts != nullptr && leaf::path::IsAbsolute(m_sourceFolder.str())) {
+        real = m_pathFacts->Look(Slashed(path).str()).realPath;
+        folder = m_pathFacts->Look(m_sourceFolder.str()).realPath;
+    } else {
+        real = RealPath(FindExistingFile(Slashed(path)));
+        folder = RealPath(m_sourceFolder);
+    }
     return !real.empty() && !folder.empty() && !leaf::path::IsUnderFolder(folder, real) ? TRUE : FALSE;
 }
 
@@ -377,33 +401,38 @@ BOOL CLeafcraftSDKControl::SortDependencies(std::vector<CString>& missing, std::
                                             std::vector<CString>* leftOut) {
     BOOL result = TRUE;
     CString prefix = m_sourceFolder + "/";
-    // Which items are in the spine, by manifest index, kept in step with the removals.
-    std::vector<bool> inSpine(static_cast<size_t>(m_package.GetManifestCount()), false);
+    const size_t count = static_cast<size_t>(m_package.GetManifestCount());
+    std::vector<bool> inSpine(count, false);
     for (int position = 0; position < m_package.GetSpineCount(); ++position)
-        if (m_package.GetSpineItem(position) >= 0 && m_package.GetSpineItem(position) < m_package.GetManifestCount())
+        if (m_package.GetSpineItem(position) >= 0 && static_cast<size_t>(m_package.GetSpineItem(position)) < count)
             inSpine[static_cast<size_t>(m_package.GetSpineItem(position))] = true;
-    for (int i = 0; i < m_package.GetManifestCount();) {
-        if (inSpine[static_cast<size_t>(i)]) {
-            ++i;
+    // The items that leave the package, taken out together at the end: however many
+    // files are missing, each item is moved once.
+    std::vector<bool> leaving(count, false);
+    for (size_t i = 0; i < count; ++i) {
+        if (inSpine[i])
             continue;
-        }
-        CManifestItem* item = m_package.GetManifestItem(i);
+        CManifestItem* item = m_package.GetManifestItem(static_cast<int>(i));
         CString path = Slashed(item->m_strPath);
 
         enum class Fate { Keep, Missing, External, Drop } fate;
+        // A symbolic link to nothing is missing: there is no file to copy.
+        CString onDisk;
         if (leaf::StartsWithNoCase(path.str(), prefix.str())) {
             // Inside by its spelling; a link that leads out of the source folder makes
             // it an outside file all the same.
-            if (LeavesSourceFolder(path))
+            if (LeavesSourceFolder(path)) {
                 fate = Fate::External;
-            else
-                fate = FileOnly(FindExistingFile(path)).IsEmpty() ? Fate::Missing : Fate::Keep;
+            } else {
+                onDisk = FindFileOnDisk(path);
+                fate = onDisk.IsEmpty() ? Fate::Missing : Fate::Keep;
+            }
         } else {
             fate = Fate::External;
             if (path.GetLength() > 0 && path[0] == '/') {
                 CString type = GetContentType(path);
                 if (leaf::StartsWithNoCase(type.str(), "image/") || type.CompareNoCase("text/css") == 0) {
-                    const CString onDisk = FileOnly(FindExistingFile(path));
+                    onDisk = FindFileOnDisk(path);
                     fate = onDisk.IsEmpty() ? Fate::Missing : Fate::Keep;
                     // An outside file goes into the book only when it is what the link
                     // claims; any other file of the machine stays out, unread.
@@ -422,19 +451,14 @@ BOOL CLeafcraftSDKControl::SortDependencies(std::vector<CString>& missing, std::
         }
 
         switch (fate) {
-        case Fate::Keep: {
+        case Fate::Keep:
             // Kept files are entered under their spelling on disk.
             // A name the package knows the file by that is only its own path in other
             // letter case follows, so the work copy gets the spelling on disk too.
-            CString onDisk = FileOnly(FindExistingFile(path));
-            if (!onDisk.IsEmpty()) {
-                if (Slashed(item->m_strMappedPath).CompareNoCase(path) == 0)
-                    item->m_strMappedPath = onDisk;
-                item->m_strPath = onDisk;
-            }
-            ++i;
+            if (Slashed(item->m_strMappedPath).CompareNoCase(path) == 0)
+                item->m_strMappedPath = onDisk;
+            item->m_strPath = onDisk;
             continue;
-        }
         case Fate::Missing:
             missing.push_back(item->m_strPath);
             result = FALSE;
@@ -446,8 +470,8 @@ BOOL CLeafcraftSDKControl::SortDependencies(std::vector<CString>& missing, std::
         case Fate::Drop:
             break;
         }
-        RemoveManifestItemAt(i);
-        inSpine.erase(inSpine.begin() + i);
+        leaving[i] = true;
     }
+    RemoveManifestItems(leaving);
     return result;
 }

@@ -62,7 +62,7 @@ std::unique_ptr<CFilterWorkerPool> CLeafcraftSDKControl::StartFilterWorkers(cons
         return nullptr;
     return std::make_unique<CFilterWorkerPool>(std::move(filters),
                                                leaf::Utf8ToUtf16(m_sourceFolder.str()),
-                                               workers * callsAheadPerWorker);
+                                               workers * callsAheadPerWorker, m_pathFacts.get());
 }
 
 HRESULT CLeafcraftSDKControl::RunFilterCall(IInputFilter& filter, std::unique_ptr<CFilterWorkerPool::Outcome> ahead,

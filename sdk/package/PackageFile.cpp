@@ -153,6 +153,25 @@ BOOL CPackageFile::MergeManifestItems(const std::vector<int>& into)
     return TRUE;
 }
 
+std::vector<int> CPackageFile::RemoveManifestItems(const std::vector<bool>& remove)
+{
+    std::vector<int> renumbered(m_manifest.size(), -1);
+    size_t kept = 0;
+    for (size_t index = 0; index < m_manifest.size(); ++index) {
+        if (index < remove.size() && remove[index]) continue;
+        renumbered[index] = static_cast<int>(kept);
+        m_manifest[kept++] = std::move(m_manifest[index]);
+    }
+    m_manifest.resize(kept);
+    std::erase_if(m_spine, [&](int entry) {
+        return entry >= 0 && static_cast<size_t>(entry) < renumbered.size() && renumbered[static_cast<size_t>(entry)] < 0;
+    });
+    for (int& entry : m_spine) {
+        if (entry >= 0 && static_cast<size_t>(entry) < renumbered.size()) entry = renumbered[static_cast<size_t>(entry)];
+    }
+    return renumbered;
+}
+
 BOOL CPackageFile::RemoveSpineItem(int position)
 {
     if (position < 0 || position >= GetSpineCount()) return FALSE;

@@ -69,6 +69,11 @@ public:
     // Removals: FALSE when an index is out of range, nothing changed.
     // Removing a manifest item drops its spine entries and renumbers the later ones.
     BOOL RemoveManifestItem(int index);
+    // Removes every manifest item whose flag is set (flags beyond the manifest count as
+    // clear) in one pass, keeping the order of the others; the spine drops the entries of
+    // removed items and follows the renumbering. Returns each old index's new index, -1
+    // for a removed item.
+    std::vector<int> RemoveManifestItems(const std::vector<bool>& remove);
     BOOL RemoveSpineItem(int position);
     BOOL RemoveXMetaItem(int index);
     BOOL RemoveTour(int index);

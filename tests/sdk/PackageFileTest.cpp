@@ -1,5 +1,8 @@
 #include "sdk/package/PackageFile.h"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "sdk/package/RelativePath.h"
@@ -127,6 +130,33 @@ TEST(PackageModel, MergingItemsIntoEarlierOnesKeepsTheReadingOrder)
         for (int i = 0; i < oneByOne.GetManifestCount(); ++i) expectedIds.push_back(oneByOne.GetManifestItem(i)->m_strId);
         EXPECT_EQ(ids, expectedIds);
         EXPECT_EQ(Spine(package), Spine(oneByOne));
+    }
+}
+
+TEST(PackageModel, RemovingManyManifestItemsAtOnceRenumbersTheSpine)
+{
+    struct Case {
+        std::vector<bool> remove;
+        std::vector<std::string> kept;
+        std::vector<int> spine;
+        std::vector<int> renumbered;
+    };
+    // Manifest a b c d e; spine reads e c a c.
+    const Case cases[] = {
+        {{}, {"a", "b", "c", "d", "e"}, {4, 2, 0, 2}, {0, 1, 2, 3, 4}},
+        {{false, true, false, true}, {"a", "c", "e"}, {2, 1, 0, 1}, {0, -1, 1, -1, 2}},
+        {{false, false, true}, {"a", "b", "d", "e"}, {3, 0}, {0, 1, -1, 2, 3}},
+        {{true, true, true, true, true, true}, {}, {}, {-1, -1, -1, -1, -1}},
+    };
+    for (const Case& test : cases) {
+        CPackageFile package;
+        for (const char* id : {"a", "b", "c", "d", "e"}) package.AddManifestItem(Item(id, id), FALSE);
+        for (int index : {4, 2, 0, 2}) package.AddSpineItem(index, -1);
+        EXPECT_EQ(package.RemoveManifestItems(test.remove), test.renumbered);
+        std::vector<std::string> kept;
+        for (int i = 0; i < package.GetManifestCount(); ++i) kept.push_back(package.GetManifestItem(i)->m_strId.str());
+        EXPECT_EQ(kept, test.kept);
+        EXPECT_EQ(Spine(package), test.spine);
     }
 }
 

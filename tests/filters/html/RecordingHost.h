@@ -8,15 +8,18 @@
 #include <vector>
 
 #include "common/InputFilter.h"
+#include "common/PathFacts.h"
 #include "platform/base/TextEncoding.h"
 
 namespace htmltest {
 
 class RecordingHost final : public IFilterHost {
 public:
-    HRESULT QueryInterface(REFIID, void** object) override {
+    HRESULT QueryInterface(REFIID riid, void** object) override {
         if (object)
             *object = nullptr;
+        if (riid == IID_IPathFacts && facts != nullptr && object)
+            return facts->QueryInterface(riid, object);
         return E_NOINTERFACE;
     }
     ULONG AddRef() override { return 1; }
@@ -32,7 +35,12 @@ public:
         dependencies.emplace_back(leaf::Utf16ToUtf8(path), mappedPath ? leaf::Utf16ToUtf8(mappedPath) : "");
         return S_OK;
     }
-    HRESULT GetSourceFolder(BSTR*) override { return E_NOTIMPL; }
+    HRESULT GetSourceFolder(BSTR* folder) override {
+        if (sourceFolder.empty() || folder == nullptr)
+            return E_NOTIMPL;
+        *folder = leaf::Bstr::FromUtf8(sourceFolder).Detach();
+        return S_OK;
+    }
     HRESULT StepProgress(LONG units) override {
         ++progressCalls;
         progress += units;
@@ -56,6 +64,8 @@ public:
     int progressCalls = 0;
     bool abort = false;
     int failDependencyAfter = -1;  // AddDependency fails once this many were added
+    IPathFacts* facts = nullptr;     // the preparation's facts the host shares, when set
+    std::string sourceFolder;        // what GetSourceFolder names (not implemented when empty)
 };
 
 }  // namespace htmltest

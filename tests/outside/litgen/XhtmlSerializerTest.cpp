@@ -419,3 +419,47 @@ TEST(XhtmlSerializer, AnchorsNamedTheOldWayAreThePlacesLinksFind) {
 }
 
 }  // namespace
+
+// Links to places their pages do not hold, repaired in one pass over the page: every
+// occurrence of each link, and nothing else.
+TEST(XhtmlSerializer, DropsTheFragmentsOfManyLinksInOnePass) {
+    using Link = CXhtmlSerializer::FragmentLink;
+    struct Case {
+        std::string page;
+        std::vector<Link> links;
+        std::string repaired;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"<a href=\"b.htm#x\">1</a><a href=\"b.htm#x\">2</a><a href=\"b.htm#y\">3</a>",
+         {{"b.htm", "x", "b.htm#x"}},
+         "<a href=\"b.htm\">1</a><a href=\"b.htm\">2</a><a href=\"b.htm#y\">3</a>", 2},
+        {"<a href=\"#gone\">1</a> <a href=\"c.htm#z\">2</a> <a href=\"a&amp;b.htm#q\">3</a>",
+         {{"a.htm", "gone", "#gone"}, {"c.htm", "z", "c.htm#z"}, {"a&b.htm", "q", "a&b.htm#q"}},
+         "<a data-href=\"#gone\">1</a> <a href=\"c.htm\">2</a> <a href=\"a&amp;b.htm\">3</a>", 3},
+        {"<a href=\"b.htm#xy\">1</a><a data-href=\"b.htm#x\">2</a>", {{"b.htm", "x", "b.htm#x"}},
+         "<a href=\"b.htm#xy\">1</a><a data-href=\"b.htm#x\">2</a>", 0},
+        {"<a href=\"b.htm#x\">1</a>", {}, "<a href=\"b.htm#x\">1</a>", 0},
+    };
+    for (const Case& test : cases) {
+        std::vector<const Link*> links;
+        for (const Link& link : test.links)
+            links.push_back(&link);
+        std::string page = test.page;
+        EXPECT_EQ(test.count, CXhtmlSerializer::DropFragments(page, links)) << test.page;
+        EXPECT_EQ(test.repaired, page);
+    }
+    // Many broken links in a large page: each one's occurrences change, the rest stay.
+    std::string page;
+    std::vector<Link> many;
+    for (int i = 0; i < 20000; ++i) {
+        page += "<a href=\"p" + std::to_string(i) + ".htm#f\">x</a><a href=\"p" + std::to_string(i) + ".htm#k\">y</a>";
+        many.push_back({"p" + std::to_string(i) + ".htm", "f", "p" + std::to_string(i) + ".htm#f"});
+    }
+    std::vector<const Link*> links;
+    for (const Link& link : many)
+        links.push_back(&link);
+    EXPECT_EQ(many.size(), CXhtmlSerializer::DropFragments(page, links));
+    EXPECT_EQ(std::string::npos, page.find("#f\""));
+    EXPECT_NE(std::string::npos, page.find("<a href=\"p19999.htm\">x</a><a href=\"p19999.htm#k\">y</a>"));
+}

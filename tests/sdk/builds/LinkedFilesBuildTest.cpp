@@ -181,5 +181,18 @@ TEST_F(LinkedFilesBuild, PicturesNamedBySourceSetsPostersAndSvgArePackaged) {
     EXPECT_NE(std::string::npos, markup.find("poster=\"pics/poster.png\"")) << markup;
 }
 
+TEST_F(LinkedFilesBuild, ASymbolicLinkToNothingIsAMissingFileLeftOut) {
+    fs::create_directories(folder / "book");
+    fs::create_symlink(folder / "gone.gif", folder / "book/picture.gif");
+    fs::create_symlink(folder / "gone.htm", folder / "book/notes.htm");
+    const std::string page = folder.WriteFile(
+        "book/index.html",
+        "<html><body><p>Text</p><p><img src=\"picture.gif\" alt=\"\"/><a href=\"notes.htm\">notes</a></p></body></html>");
+    Prepare({page});
+    EXPECT_EQ((std::vector<std::string>{folder / "book/picture.gif", folder / "book/notes.htm"}), Missing());
+    EXPECT_EQ(std::vector<std::string>{}, Outside());
+    ASSERT_TRUE(Build(folder / "out/dangling.lit"));
+}
+
 }  // namespace
 }  // namespace buildstest

@@ -1,0 +1,155 @@
+#include "common/PathFacts.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "common/ContentType.h"
+#include "platform/base/CString.h"
+#include "platform/base/Path.h"
+
+namespace {
+
+CPathFact::Kind KindOf(const struct stat& status) {
+    if (S_ISREG(status.st_mode))
+        return CPathFact::Kind::File;
+    if (S_ISDIR(status.st_mode))
+        return CPathFact::Kind::Folder;
+    return CPathFact::Kind::Other;
+}
+
+}  // namespace
+
+CPathFacts::~CPathFacts() = default;
+
+HRESULT CPathFacts::QueryInterface(REFIID riid, void** object) {
+    if (object == nullptr)
+        return E_POINTER;
+    if (riid == IID_IPathFacts || riid == IID_IUnknown) {
+        *object = static_cast<IPathFacts*>(this);
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+const CPathFact& CPathFacts::Look(std::string_view path) {
+    const std::string key(path);
+    {
+        std::lock_guard lock(m_mutex);
+        auto found = m_facts.find(key);
+        if (found != m_facts.end())
+            return *found->second;
+    }
+    std::unique_ptr<CPathFact> fact = Learn(path);
+    std::lock_guard lock(m_mutex);
+    // A thread that learnt the same path meanwhile keeps its fact: references stay valid.
+    return *m_facts.try_emplace(key, std::move(fact)).first->second;
+}
+
+std::unique_ptr<CPathFact> CPathFacts::Learn(std::string_view path) {
+    auto fact = std::make_unique<CPathFact>();
+    fact->path = std::string(path);
+    std::string wanted(path);
+    // "folder/" names the folder, and nothing when it is no folder.
+    const bool endsInSlash = wanted.size() > 1 && wanted.back() == '/';
+    while (wanted.size() > 1 && wanted.back() == '/')
+        wanted.pop_back();
+
+    if (leaf::path::IsAbsolute(wanted)) {
+        struct stat status {};
+        ++m_statusReads;
+        if (lstat(wanted.c_str(), &status) == 0) {
+            fact->onDisk = wanted;
+        } else if (wanted != "/") {
+            // Another spelling: the folder as found on disk, then a name in it that differs
+            // only in letter case.
+            const CPathFact& folder = Look(leaf::path::FolderPart(wanted));
+            if (folder.kind == CPathFact::Kind::Folder) {
+                const std::vector<std::string> names = NamesLike(folder.onDisk, leaf::path::FilePart(wanted));
+                if (!names.empty()) {
+                    const std::string candidate = leaf::path::Join(folder.onDisk, names.front());
+                    ++m_statusReads;
+                    if (lstat(candidate.c_str(), &status) == 0)
+                        fact->onDisk = candidate;
+                }
+            }
+        }
+        if (!fact->onDisk.empty()) {
+            if (S_ISLNK(status.st_mode)) {
+                struct stat target {};
+                ++m_statusReads;
+                if (stat(fact->onDisk.c_str(), &target) == 0) {
+                    fact->kind = KindOf(target);
+                    if (char* real = realpath(fact->onDisk.c_str(), nullptr)) {
+                        fact->realPath = real;
+                        std::free(real);
+                    }
+                }
+            } else {
+                fact->kind = KindOf(status);
+                if (fact->onDisk == "/") {
+                    fact->realPath = "/";
+                } else {
+                    const CPathFact& folder = Look(leaf::path::FolderPart(fact->onDisk));
+                    if (!folder.realPath.empty())
+                        fact->realPath = leaf::path::Join(folder.realPath, leaf::path::FilePart(fact->onDisk));
+                }
+            }
+        }
+        if (endsInSlash) {
+            if (fact->kind == CPathFact::Kind::Folder) {
+                fact->onDisk += '/';
+            } else {
+                fact->onDisk.clear();
+                fact->kind = CPathFact::Kind::None;
+                fact->realPath.clear();
+            }
+        }
+    }
+    fact->key = fact->onDisk.empty() ? leaf::ToLowerAscii(fact->path) : fact->onDisk;
+    fact->htmlPage = GetContentType(CString(fact->Entered())).CompareNoCase("text/html") == 0;
+    return fact;
+}
+
+std::vector<std::string> CPathFacts::NamesLike(const std::string& folder, std::string_view name) {
+    const Listing* listing = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        auto found = m_listings.find(folder);
+        if (found != m_listings.end())
+            listing = found->second.get();
+    }
+    if (listing == nullptr) {
+        auto read = std::make_unique<Listing>();
+        ++m_folderListings;
+        if (DIR* dir = opendir(folder.c_str())) {
+            while (const dirent* entry = readdir(dir)) {
+                const std::string entryName = entry->d_name;
+                if (entryName != "." && entryName != "..")
+                    read->names[leaf::ToLowerAscii(entryName)].push_back(entryName);
+            }
+            closedir(dir);
+        }
+        for (auto& [lower, names] : read->names)
+            std::sort(names.begin(), names.end());
+        std::lock_guard lock(m_mutex);
+        listing = m_listings.try_emplace(folder, std::move(read)).first->second.get();
+    }
+    auto found = listing->names.find(leaf::ToLowerAscii(std::string(name)));
+    return found == listing->names.end() ? std::vector<std::string>() : found->second;
+}
+
+const CPageLinks* CPathFacts::FindPageLinks(std::string_view openedAs) {
+    std::lock_guard lock(m_mutex);
+    auto found = m_pageLinks.find(std::string(openedAs));
+    return found == m_pageLinks.end() ? nullptr : found->second.get();
+}
+
+const CPageLinks* CPathFacts::KeepPageLinks(std::string_view openedAs, CPageLinks links) {
+    auto kept = std::make_unique<CPageLinks>(std::move(links));
+    std::lock_guard lock(m_mutex);
+    return m_pageLinks.try_emplace(std::string(openedAs), std::move(kept)).first->second.get();
+}

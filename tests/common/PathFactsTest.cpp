@@ -1,0 +1,106 @@
+// What a preparation learns about a path on disk: the spelling found there, what it is
+// (symbolic links followed, so a link to nothing is nothing), where it really lies, and
+// its key; each path read once, each folder listed once.
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "common/PathFacts.h"
+#include "platform/base/CString.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = CPathFact::Kind;
+
+struct FactCase {
+    const char* name;
+    const char* looked;  // relative to the folder; "@" + text for a path that is not absolute
+    const char* onDisk;  // relative; "" for nothing
+    Kind kind;
+    const char* realPath;  // relative; "" for none
+    bool htmlPage;
+};
+
+class PathFactsTest : public ::testing::TestWithParam<FactCase> {
+protected:
+    void SetUp() override {
+        folder.WriteFile("Book/Page.html", "<p>x</p>");
+        folder.WriteFile("Book/pic.gif", "GIF89a");
+        folder.WriteFile("Elsewhere/real.gif", "GIF89a");
+        fs::create_symlink(folder / "Elsewhere/real.gif", folder / "Book/link.gif");
+        fs::create_symlink(folder / "Elsewhere/gone.gif", folder / "Book/dangling.gif");
+        fs::create_symlink(folder / "Elsewhere", folder / "Book/away");
+    }
+    std::string Absolute(const std::string& relative) const {
+        return relative.empty() ? std::string() : (folder.Path() / relative).string();
+    }
+    leaf::test::TempFolder folder;
+    CPathFacts facts;
+};
+
+TEST_P(PathFactsTest, LearnsWhatIsThere) {
+    const FactCase& test = GetParam();
+    const std::string looked = test.looked[0] == '@' ? std::string(test.looked + 1) : Absolute(test.looked);
+    const CPathFact& fact = facts.Look(looked);
+    EXPECT_EQ(looked, fact.path);
+    EXPECT_EQ(test.looked[0] == '@' ? std::string() : Absolute(test.onDisk), fact.onDisk);
+    EXPECT_EQ(test.kind, fact.kind);
+    // The real path of a file below the folder lies below the folder's real path.
+    const std::string realFolder = fs::canonical(folder.Path()).string();
+    EXPECT_EQ(*test.realPath == '\0' ? std::string() : realFolder + "/" + test.realPath, fact.realPath);
+    EXPECT_EQ(fact.onDisk.empty() ? leaf::ToLowerAscii(looked) : fact.onDisk, fact.key);
+    EXPECT_EQ(test.htmlPage, fact.htmlPage);
+    // A second look is answered from what was learnt.
+    const size_t reads = facts.GetStatusReads();
+    EXPECT_EQ(&fact, &facts.Look(looked));
+    EXPECT_EQ(reads, facts.GetStatusReads());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, PathFactsTest,
+    ::testing::Values(
+        FactCase{"ExactName", "Book/Page.html", "Book/Page.html", Kind::File, "Book/Page.html", true},
+        FactCase{"OtherLetterCase", "book/PAGE.HTML", "Book/Page.html", Kind::File, "Book/Page.html", true},
+        FactCase{"Folder", "Book", "Book", Kind::Folder, "Book", false},
+        FactCase{"FolderWithSlash", "Book/", "Book/", Kind::Folder, "Book", false},
+        FactCase{"FileWithSlash", "Book/pic.gif/", "", Kind::None, "", false},
+        FactCase{"Missing", "Book/none.gif", "", Kind::None, "", false},
+        FactCase{"MissingFolder", "None/pic.gif", "", Kind::None, "", false},
+        FactCase{"LinkToAFile", "Book/link.gif", "Book/link.gif", Kind::File, "Elsewhere/real.gif", false},
+        FactCase{"LinkToNothing", "Book/dangling.gif", "Book/dangling.gif", Kind::None, "", false},
+        FactCase{"ThroughALinkedFolder", "Book/away/real.gif", "Book/away/real.gif", Kind::File,
+                 "Elsewhere/real.gif", false},
+        FactCase{"WebAddress", "@HTTP://Example.org/A.html", "", Kind::None, "", true}),
+    [](const ::testing::TestParamInfo<FactCase>& info) { return std::string(info.param.name); });
+
+TEST(PathFactsCostTest, ManyMissingNamesInAFolderListItOnce) {
+    leaf::test::TempFolder folder;
+    folder.WriteFile("book/page.html", "x");
+    CPathFacts facts;
+    const CPathFact& book = facts.Look(folder / "book");
+    const size_t before = facts.GetStatusReads();
+    const size_t names = 5000;
+    for (size_t i = 0; i < names; ++i)
+        EXPECT_EQ(Kind::None, facts.Look(folder / ("book/Missing" + std::to_string(i) + ".html")).kind);
+    EXPECT_EQ(before + names, facts.GetStatusReads());
+    EXPECT_EQ(1u, facts.GetFolderListings());
+    EXPECT_EQ(Kind::Folder, book.kind);
+}
+
+TEST(PathFactsCostTest, PageLinksAreKeptOnceAndFoundAgain) {
+    CPathFacts facts;
+    EXPECT_EQ(nullptr, facts.FindPageLinks("/book/a.html"));
+    const CPathFact& target = facts.Look("mailto:someone");
+    const CPageLinks* kept = facts.KeepPageLinks("/book/a.html", {&target});
+    ASSERT_NE(nullptr, kept);
+    EXPECT_EQ(kept, facts.FindPageLinks("/book/a.html"));
+    // A second reader of the same page gets the links kept first.
+    EXPECT_EQ(kept, facts.KeepPageLinks("/book/a.html", {}));
+    EXPECT_EQ(1u, kept->size());
+}
+
+}  // namespace
