@@ -52,6 +52,19 @@ std::string PathToLink(std::string_view path) {
     return EscapeLinkPath(file.str()) + fragment.str();
 }
 
+std::string WithoutQuery(std::string_view link) {
+    const size_t query = link.find('?');
+    if (query == std::string_view::npos || HasUrlScheme(link))
+        return std::string(link);
+    const size_t hash = link.find('#');
+    if (hash < query)
+        return std::string(link);
+    std::string path(link.substr(0, query));
+    if (hash != std::string_view::npos)
+        path += link.substr(hash);
+    return path;
+}
+
 bool HasUrlScheme(std::string_view link) {
     if (link.empty() || !IsAsciiLetter(link[0]))
         return false;

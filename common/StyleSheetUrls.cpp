@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "common/LinkEscape.h"
 #include "platform/base/CString.h"
 
 namespace leaf {
@@ -118,9 +119,10 @@ std::string Trimmed(const std::string& text) {
 }
 
 // Adds a reference whose value spans [begin, end) of the text; the fragment is kept
-// apart. An empty target and inline data name no file.
+// apart and a query left out (the file is the path alone). An empty target and inline
+// data name no file.
 void AddTarget(std::vector<StyleSheetUrl>& urls, const std::string& value, size_t begin, size_t end) {
-    std::string target = Trimmed(value);
+    std::string target = WithoutQuery(Trimmed(value));
     std::string fragment;
     const size_t hash = target.find('#');
     if (hash != std::string::npos) {
