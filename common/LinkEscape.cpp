@@ -2,6 +2,7 @@
 
 #include "common/ContentType.h"
 #include "common/WideBuffer.h"
+#include "platform/base/HexDigit.h"
 
 namespace leaf {
 namespace {
@@ -11,7 +12,6 @@ bool IsAsciiLetter(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && c
 }  // namespace
 
 std::string EscapeLinkPath(std::string_view path) {
-    static const char kHex[] = "0123456789ABCDEF";
     std::string escaped;
     // Within the first segment of a relative path a ':' would end a scheme.
     bool firstSegment = !path.starts_with('/');
@@ -21,8 +21,8 @@ std::string EscapeLinkPath(std::string_view path) {
         if (ch <= ' ' || ch == '"' || ch == '\'' || ch == '#' || ch == '%' || ch == '<' || ch == '>' || ch == '?' ||
             ch >= 0x7F || (ch == ':' && firstSegment)) {
             escaped += '%';
-            escaped += kHex[ch >> 4];
-            escaped += kHex[ch & 0xF];
+            escaped += HexDigitChar(ch >> 4);
+            escaped += HexDigitChar(ch);
         } else {
             escaped += static_cast<char>(ch);
         }

@@ -4,21 +4,12 @@
 
 #include "common/LinkEscape.h"
 #include "platform/base/CString.h"
+#include "platform/base/HexDigit.h"
 
 namespace leaf {
 namespace {
 
 bool IsCssSpace(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f'; }
-
-bool IsHexDigit(char ch) {
-    return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
-}
-
-int HexValue(char ch) {
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    return (ch | 0x20) - 'a' + 10;
-}
 
 // A character of a CSS name: "url" preceded by one is part of a longer name.
 bool IsNameCharacter(char ch) {
@@ -59,7 +50,7 @@ void TakeEscape(std::string_view text, size_t& at, std::string& out) {
     }
     std::uint32_t code = 0;
     for (int digits = 0; digits < 6 && at < text.size() && IsHexDigit(text[at]); ++digits, ++at)
-        code = code * 16 + static_cast<std::uint32_t>(HexValue(text[at]));
+        code = code * 16 + static_cast<std::uint32_t>(HexDigitValue(text[at]));
     if (at < text.size() && IsCssSpace(text[at]))
         ++at;
     AppendUtf8(out, code);

@@ -9,6 +9,7 @@
 #include "markup/MarkupAttributes.h"
 #include "markup/TextMasks.h"
 #include "markup/VirtualOverride.h"
+#include "platform/base/HexDigit.h"
 #include "platform/base/TextEncoding.h"
 
 namespace {
@@ -273,16 +274,10 @@ bool IsAsciiAlphanumeric(Ch ch) {
 
 template <typename Ch>
 int DigitValue(Ch ch, bool hex) {
-    if (ch >= '0' && ch <= '9') {
-        return ch - '0';
+    if (hex) {
+        return leaf::HexDigitValue(ch);
     }
-    if (hex && ch >= 'a' && ch <= 'f') {
-        return ch - 'a' + 10;
-    }
-    if (hex && ch >= 'A' && ch <= 'F') {
-        return ch - 'A' + 10;
-    }
-    return -1;
+    return (ch >= '0' && ch <= '9') ? static_cast<int>(ch - '0') : -1;
 }
 
 // The character a numeric reference stands for: 128-159 are read as Windows-1252 (as
