@@ -170,7 +170,6 @@ std::vector<StyleSheetUrl> FindStyleSheetUrlSpans(std::string_view text) {
 }
 
 std::string QuotedStyleSheetString(std::string_view value) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string quoted = "\"";
     for (char ch : value) {
         const auto code = static_cast<unsigned char>(ch);
@@ -180,8 +179,8 @@ std::string QuotedStyleSheetString(std::string_view value) {
             // a hexadecimal escape, ended by the one blank such an escape takes.
             quoted += '\\';
             if (code >= 0x10)
-                quoted += kHex[code >> 4];
-            quoted += kHex[code & 0xF];
+                quoted += HexDigitChar(code >> 4);
+            quoted += HexDigitChar(code);
             quoted += ' ';
             continue;
         }
