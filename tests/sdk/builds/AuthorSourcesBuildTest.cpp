@@ -34,7 +34,7 @@ TEST_F(AuthorSourcesBuild, AngleBracketsThatOpenNoTagKeepTheirWords) {
     Prepare({page});
     const std::string eBook = folder / "out/sql.lit";
     ASSERT_TRUE(Build(eBook));  // epubcheck passes
-    const std::string text = TextOf(UnpackEBook(eBook)["sql.html"]);
+    const std::string text = TextOf(UnpackEBook(eBook)["sql.xhtml"]);
     for (const char* sentence : sentences)
         EXPECT_NE(std::string::npos, text.find(sentence)) << sentence << "\n" << text;
     EXPECT_NE(std::string::npos, text.find("end"));
@@ -58,9 +58,9 @@ TEST_F(AuthorSourcesBuild, LinksWithAQueryPackageTheFilesTheyName) {
     EXPECT_EQ(leaf::test::OnePixelPng(), entries["pic.png"]);
     EXPECT_EQ(leaf::test::OnePixelGif() + "paper", entries["_static/paper.gif"]);
     EXPECT_NE(std::string::npos, entries["_static/style.css"].find("paper.gif"));
-    EXPECT_NE(std::string::npos, entries["two.html"].find("Two"));
-    const std::string& index = entries["index.html"];
-    EXPECT_EQ((std::vector<std::string>{"_static/style.css", "two.html#s"}), LinkValues(index, "href")) << index;
+    EXPECT_NE(std::string::npos, entries["two.xhtml"].find("Two"));
+    const std::string& index = entries["index.xhtml"];
+    EXPECT_EQ((std::vector<std::string>{"_static/style.css", "two.xhtml#s"}), LinkValues(index, "href")) << index;
     EXPECT_EQ(std::vector<std::string>{"pic.png"}, LinkValues(index, "src")) << index;
 }
 
