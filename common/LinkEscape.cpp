@@ -2,6 +2,7 @@
 
 #include "common/ContentType.h"
 #include "common/WideBuffer.h"
+#include "platform/base/HexDigit.h"
 
 namespace leaf {
 namespace {
@@ -11,7 +12,6 @@ bool IsAsciiLetter(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && c
 }  // namespace
 
 std::string EscapeLinkPath(std::string_view path) {
-    static const char kHex[] = "0123456789ABCDEF";
     std::string escaped;
     // Within the first segment of a relative path a ':' would end a scheme.
     bool firstSegment = !path.starts_with('/');
@@ -21,8 +21,8 @@ std::string EscapeLinkPath(std::string_view path) {
         if (ch <= ' ' || ch == '"' || ch == '\'' || ch == '#' || ch == '%' || ch == '<' || ch == '>' || ch == '?' ||
             ch >= 0x7F || (ch == ':' && firstSegment)) {
             escaped += '%';
-            escaped += kHex[ch >> 4];
-            escaped += kHex[ch & 0xF];
+            escaped += HexDigitChar(ch >> 4);
+            escaped += HexDigitChar(ch);
         } else {
             escaped += static_cast<char>(ch);
         }
@@ -50,6 +50,19 @@ std::string PathToLink(std::string_view path) {
     CString fragment;
     SplitFragment(CString(path), file, fragment, FALSE);
     return EscapeLinkPath(file.str()) + fragment.str();
+}
+
+std::string WithoutQuery(std::string_view link) {
+    const size_t query = link.find('?');
+    if (query == std::string_view::npos || HasUrlScheme(link))
+        return std::string(link);
+    const size_t hash = link.find('#');
+    if (hash < query)
+        return std::string(link);
+    std::string path(link.substr(0, query));
+    if (hash != std::string_view::npos)
+        path += link.substr(hash);
+    return path;
 }
 
 bool HasUrlScheme(std::string_view link) {

@@ -26,6 +26,11 @@ std::string LinkToPath(std::string_view link);
 // (EscapeLinkPath).
 std::string PathToLink(std::string_view path);
 
+// A link without its query: the part from a '?' up to the fragment ("style.css?v=2"
+// gives "style.css", "two.html?x=1#s" gives "two.html#s"), since the file a local link
+// names is its path alone. A link with a URL scheme, and a '?' inside the fragment, stay.
+std::string WithoutQuery(std::string_view link);
+
 // Whether a link starts with a URL scheme ("http:", "mailto:", "file:"): a letter, then
 // letters, digits, '+', '-' or '.', then ':'.
 bool HasUrlScheme(std::string_view link);

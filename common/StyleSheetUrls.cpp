@@ -2,22 +2,14 @@
 
 #include <cstdint>
 
+#include "common/LinkEscape.h"
 #include "platform/base/CString.h"
+#include "platform/base/HexDigit.h"
 
 namespace leaf {
 namespace {
 
 bool IsCssSpace(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f'; }
-
-bool IsHexDigit(char ch) {
-    return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
-}
-
-int HexValue(char ch) {
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    return (ch | 0x20) - 'a' + 10;
-}
 
 // A character of a CSS name: "url" preceded by one is part of a longer name.
 bool IsNameCharacter(char ch) {
@@ -58,7 +50,7 @@ void TakeEscape(std::string_view text, size_t& at, std::string& out) {
     }
     std::uint32_t code = 0;
     for (int digits = 0; digits < 6 && at < text.size() && IsHexDigit(text[at]); ++digits, ++at)
-        code = code * 16 + static_cast<std::uint32_t>(HexValue(text[at]));
+        code = code * 16 + static_cast<std::uint32_t>(HexDigitValue(text[at]));
     if (at < text.size() && IsCssSpace(text[at]))
         ++at;
     AppendUtf8(out, code);
@@ -118,9 +110,10 @@ std::string Trimmed(const std::string& text) {
 }
 
 // Adds a reference whose value spans [begin, end) of the text; the fragment is kept
-// apart. An empty target and inline data name no file.
+// apart and a query left out (the file is the path alone). An empty target and inline
+// data name no file.
 void AddTarget(std::vector<StyleSheetUrl>& urls, const std::string& value, size_t begin, size_t end) {
-    std::string target = Trimmed(value);
+    std::string target = WithoutQuery(Trimmed(value));
     std::string fragment;
     const size_t hash = target.find('#');
     if (hash != std::string::npos) {
@@ -177,7 +170,6 @@ std::vector<StyleSheetUrl> FindStyleSheetUrlSpans(std::string_view text) {
 }
 
 std::string QuotedStyleSheetString(std::string_view value) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string quoted = "\"";
     for (char ch : value) {
         const auto code = static_cast<unsigned char>(ch);
@@ -187,8 +179,8 @@ std::string QuotedStyleSheetString(std::string_view value) {
             // a hexadecimal escape, ended by the one blank such an escape takes.
             quoted += '\\';
             if (code >= 0x10)
-                quoted += kHex[code >> 4];
-            quoted += kHex[code & 0xF];
+                quoted += HexDigitChar(code >> 4);
+            quoted += HexDigitChar(code);
             quoted += ' ';
             continue;
         }

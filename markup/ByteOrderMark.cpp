@@ -27,6 +27,36 @@ std::optional<ByteOrderMark> OpenPastByteOrderMark(CFile& file, const char* path
     }
 }
 
+bool IsTextSourceStart(std::string_view start) {
+    const ByteOrderMark mark = DetectByteOrderMark(start);
+    start.remove_prefix(mark.length);
+    if (!IsUtf16(mark.encoding)) {
+        return start.find('\0') == std::string_view::npos;
+    }
+    for (size_t i = 0; i + 1 < start.size(); i += 2) {
+        if (start[i] == '\0' && start[i + 1] == '\0') {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsTextSourceFile(const std::string& path) {
+    CFile file;
+    if (!file.Open(path.c_str(), CFile::modeRead | CFile::shareDenyNone)) {
+        return true;
+    }
+    try {
+        std::string start(kTextProbeLength, '\0');
+        start.resize(file.Read(start.data(), static_cast<UINT>(start.size())));
+        file.Close();
+        return IsTextSourceStart(start);
+    } catch (CFileException&) {
+        file.Abort();
+        return true;
+    }
+}
+
 std::string SourceTextAsUtf8(std::string_view bytes) {
     const ByteOrderMark mark = DetectByteOrderMark(bytes);
     bytes.remove_prefix(mark.length);

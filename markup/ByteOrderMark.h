@@ -59,6 +59,22 @@ constexpr char16_t Utf16Unit(unsigned char first, unsigned char second, bool big
 std::optional<ByteOrderMark> OpenPastByteOrderMark(CFile& file, const char* path, UINT openFlags,
                                                    bool passUtf8Mark, CFileException* error);
 
+// How many first bytes of a source tell whether it is text at all.
+inline constexpr size_t kTextProbeLength = 8192;
+
+// Whether a source that begins with `start` is text: one whose characters include a NUL
+// (U+0000 in a UTF-16 source, a zero byte in any other) is not. Pictures, archives and
+// programs hold zero bytes within their first few bytes; no page or plain text does.
+bool IsTextSourceStart(std::string_view start);
+// The same for the file at `path`, from its first kTextProbeLength bytes. A file that
+// cannot be read counts as text: its reader says why it cannot be read.
+bool IsTextSourceFile(const std::string& path);
+
+// What the filters tell a source that is not text by, with the source's path.
+inline constexpr const char* kNotTextSourceMessage =
+    "The source file \"%s\" is not text (it holds binary data, as a picture or a program does) and cannot be "
+    "made into a page of the eBook.";
+
 // The text of a whole source as UTF-8: UTF-16 of either byte order is converted (a lone
 // surrogate, and an odd last byte, become U+FFFD), a UTF-8 mark is dropped, and 8-bit text
 // is kept byte for byte.

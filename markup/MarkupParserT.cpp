@@ -9,6 +9,7 @@
 #include "markup/MarkupAttributes.h"
 #include "markup/TextMasks.h"
 #include "markup/VirtualOverride.h"
+#include "platform/base/HexDigit.h"
 #include "platform/base/TextEncoding.h"
 
 namespace {
@@ -246,22 +247,37 @@ Ch DefaultTranslateChar(Ch ch) {
 }
 
 template <typename Ch>
+bool IsAsciiLetter(Ch ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+}
+
+// Whether the '<' at text[at] opens markup: a start tag (an ASCII letter follows), an end
+// tag ('/' and an ASCII letter), a comment, declaration or document type ('!') or a
+// processing instruction ('?'). Any other '<' ("b<>0", "a < b", "x<=3", "<<") is text,
+// as every HTML reader takes it.
+template <typename Ch>
+bool OpensMarkup(const Ch* text, size_t at, size_t size) {
+    if (at + 1 >= size) {
+        return false;
+    }
+    const Ch next = text[at + 1];
+    if (IsAsciiLetter(next) || next == '!' || next == '?') {
+        return true;
+    }
+    return next == '/' && at + 2 < size && IsAsciiLetter(text[at + 2]);
+}
+
+template <typename Ch>
 bool IsAsciiAlphanumeric(Ch ch) {
     return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
 }
 
 template <typename Ch>
 int DigitValue(Ch ch, bool hex) {
-    if (ch >= '0' && ch <= '9') {
-        return ch - '0';
+    if (hex) {
+        return leaf::HexDigitValue(ch);
     }
-    if (hex && ch >= 'a' && ch <= 'f') {
-        return ch - 'a' + 10;
-    }
-    if (hex && ch >= 'A' && ch <= 'F') {
-        return ch - 'A' + 10;
-    }
-    return -1;
+    return (ch >= '0' && ch <= '9') ? static_cast<int>(ch - '0') : -1;
 }
 
 // The character a numeric reference stands for: 128-159 are read as Windows-1252 (as
@@ -772,8 +788,7 @@ int CMarkupParserT<Ch>::ScanLine() {
                 }
             }
         } else if (ch == '<') {
-            const bool doubled = i + 1 < m_line.size() && m_line[i + 1] == '<';
-            if (!doubled && !m_declarationOpen && (m_state & (stateInTag | stateCommentBlock)) == 0) {
+            if (OpensMarkup(m_line.data(), i, m_line.size()) && !m_declarationOpen && (m_state & (stateInTag | stateCommentBlock)) == 0) {
                 const StringView rest = StringView(m_line).substr(i);
                 bool special = true;
                 if (m_state & m_rawMask) {
@@ -1297,8 +1312,8 @@ int CMarkupParserT<Ch>::EndTag(StringView tagName, StringView attributes) {
 
 template <typename Ch>
 bool CMarkupParserT<Ch>::TryTakeTag(size_t& k, int& result) {
-    // An ordinary tag in text, as the general step would open it at this '<': not "<<",
-    // no comment or declaration ("<!"), no raw-content element open (only its own end tag
+    // An ordinary tag in text, as the general step would open it at this '<': markup
+    // (see OpensMarkup) but no comment or declaration ("<!"), no raw-content element open (only its own end tag
     // would count) and no declaration still open.
     const size_t size = m_line.size();
     if (k + 1 >= size || m_declarationOpen || (m_state & m_rawMask) != 0) {
@@ -1306,7 +1321,7 @@ bool CMarkupParserT<Ch>::TryTakeTag(size_t& k, int& result) {
     }
     Ch* const line = m_line.data();
     const Ch next = line[k + 1];
-    if (next == '<' || next == '!') {
+    if (next == '!' || !OpensMarkup(line, k, size)) {
         return false;
     }
     m_tagStart = m_position;

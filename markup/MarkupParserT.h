@@ -8,6 +8,10 @@
 // call-backs; it builds no tree and writes nothing. A user derives a class, overrides the
 // call-backs it needs and calls ParseFile.
 //
+// A '<' opens markup only before an ASCII letter (a start tag), '/' and an ASCII letter
+// (an end tag), '!' (a comment, declaration or document type) or '?' (a processing
+// instruction); any other '<' is a character of text like any other.
+//
 // Call-back contract (every string argument is a view of the scanner's own buffer, valid
 // only during the call; it may hold NUL characters and has no length limit):
 //   OnWord(word, state, line, paragraph, wordNumber, wordStart, position)

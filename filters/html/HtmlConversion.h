@@ -10,7 +10,8 @@
 // Answers FALSE to stop; the host may be null.
 using HtmlProgressFunction = BOOL (*)(LONG units, IFilterHost* host);
 
-// TRUE on success. FALSE: errorText tells why, or is empty when the progress function
+// TRUE on success. A source that is not text is refused (kNotTextSourceMessage). FALSE:
+// errorText tells why, or is empty when the progress function
 // asked to stop.
 BOOL ConvertHtmlDocument(const CString& sourcePath, const CString& destinationPath, HtmlProgressFunction progress,
                          IFilterHost* host, CString& errorText);

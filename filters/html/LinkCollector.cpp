@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "common/ContentType.h"
+#include "common/LinkEscape.h"
 #include "common/SourceSet.h"
 #include "common/StyleSheetUrls.h"
 #include "common/WideBuffer.h"
@@ -119,17 +120,18 @@ BOOL CLinkCollector::OnTag(std::u16string_view tagName, std::u16string_view attr
         // A value is read as a browser reads it: "a&amp;b.html" names the file a&b.html.
         const std::u16string item = DecodeAttributeValue(raw);
         CString value;
+        // A local link names its path without the query ("style.css?v=2").
         if (ValueOf(item, u"src=", value) || ValueOf(item, u"background=", value) ||
             ValueOf(item, u"poster=", value)) {
-            AddTarget(value);
+            AddTarget(CString(leaf::WithoutQuery(value.str())));
         } else if (ValueOf(item, u"srcset=", value)) {
             // Every candidate: a reader may show any of them.
             for (const leaf::SourceSetCandidate& candidate : leaf::ParseSourceSet(value.str()))
-                AddTarget(CString(candidate.url));
+                AddTarget(CString(leaf::WithoutQuery(candidate.url)));
         } else if (ValueOf(item, u"href=", value) || ValueOf(item, u"xlink:href=", value)) {
             CString path;
             CString fragment;
-            SplitFragment(value, path, fragment, FALSE);
+            SplitFragment(CString(leaf::WithoutQuery(value.str())), path, fragment, FALSE);
             AddTarget(path);
         } else if (ValueOf(item, u"style=", value)) {
             for (const std::string& url : leaf::FindStyleSheetUrls(value.str()))

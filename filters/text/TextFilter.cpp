@@ -65,6 +65,14 @@ HRESULT CTextFilter::Convert(LPCOLESTR sourcePath, LPCOLESTR destinationPath, LO
     CFile in;
     if (!in.Open(source.c_str(), CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary))
         return STG_E_PATHNOTFOUND;
+    // A picture or a program under a text file's name would become a page of replacement
+    // characters: it is refused, named as what it is.
+    if (!leaf::markup::IsTextSourceFile(source)) {
+        CString details;
+        details.Format(leaf::markup::kNotTextSourceMessage, source.c_str());
+        host->SetErrorDetails(leaf::Utf8ToUtf16(details.str()).c_str());
+        return E_FAIL;
+    }
     // Creating the page over its own source would empty the source before it is read.
     if (leaf::IsSameFile(source, destination))
         return kCannotCreateOutput;

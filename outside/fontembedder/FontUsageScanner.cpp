@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "markup/ByteOrderMark.h"
+#include "platform/base/HexDigit.h"
 #include "platform/base/Path.h"
 #include "platform/base/TextEncoding.h"
 
@@ -181,11 +182,8 @@ std::u32string DecodeEntities(std::u32string_view text) {
             std::uint32_t value = 0;
             bool valid = name.size() > (hex ? 2u : 1u);
             for (size_t k = hex ? 2 : 1; k < name.size() && valid; ++k) {
-                char32_t d = name[k];
-                int digit = d >= U'0' && d <= U'9' ? int(d - U'0')
-                            : hex && d >= U'a' && d <= U'f' ? int(d - U'a' + 10)
-                            : hex && d >= U'A' && d <= U'F' ? int(d - U'A' + 10)
-                                                            : -1;
+                const char32_t d = name[k];
+                const int digit = hex ? leaf::HexDigitValue(d) : (d >= U'0' && d <= U'9' ? int(d - U'0') : -1);
                 valid = digit >= 0;
                 value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
                 if (value > 0x10FFFF)

@@ -2,6 +2,7 @@
 
 #include "outside/litgen/XmlText.h"
 #include "platform/base/CString.h"
+#include "platform/base/HexDigit.h"
 #include "platform/base/TextEncoding.h"
 
 namespace {
@@ -11,16 +12,6 @@ std::string LocalName(const std::u16string& name) {
     std::string text = leaf::ToLowerAscii(leaf::Utf16ToUtf8(name));
     size_t colon = text.rfind(':');
     return colon == std::string::npos ? text : text.substr(colon + 1);
-}
-
-int HexValue(char ch) {
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -110,8 +101,8 @@ std::string CPackageManifest::DecodePercent(const std::string& value) {
     std::string text;
     for (size_t i = 0; i < value.size(); ++i) {
         if (value[i] == '%' && i + 2 < value.size()) {
-            int high = HexValue(value[i + 1]);
-            int low = HexValue(value[i + 2]);
+            int high = leaf::HexDigitValue(value[i + 1]);
+            int low = leaf::HexDigitValue(value[i + 2]);
             if (high >= 0 && low >= 0 && (high | low) != 0) {
                 text += static_cast<char>(high * 16 + low);
                 i += 2;

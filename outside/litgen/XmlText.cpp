@@ -7,21 +7,12 @@
 #include "common/XmlEscape.h"
 #include "markup/MarkupTables.h"
 #include "platform/base/CString.h"
+#include "platform/base/HexDigit.h"
 #include "platform/base/TextEncoding.h"
 
 namespace litgen {
 
 namespace {
-
-int HexValue(char ch) {
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    return -1;
-}
 
 bool IsUrlSafe(unsigned char ch) {
     if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9'))
@@ -93,8 +84,8 @@ std::string DecodePercent(std::string_view value) {
     text.reserve(value.size());
     for (size_t i = 0; i < value.size(); ++i) {
         if (value[i] == '%' && i + 2 < value.size()) {
-            const int high = HexValue(value[i + 1]);
-            const int low = HexValue(value[i + 2]);
+            const int high = leaf::HexDigitValue(value[i + 1]);
+            const int low = leaf::HexDigitValue(value[i + 2]);
             if (high >= 0 && low >= 0) {
                 text += static_cast<char>(high * 16 + low);
                 i += 2;
@@ -107,7 +98,6 @@ std::string DecodePercent(std::string_view value) {
 }
 
 std::string EncodeHrefPath(std::string_view path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(path.size());
     for (char ch : path) {
@@ -116,8 +106,8 @@ std::string EncodeHrefPath(std::string_view path) {
             out += ch;
         } else {
             out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
+            out += leaf::HexDigitChar(byte >> 4);
+            out += leaf::HexDigitChar(byte);
         }
     }
     return out;

@@ -1,19 +1,32 @@
 #pragma once
 
-// The value of one hexadecimal digit, for the readers of "%XX" escapes, "&#x...;"
-// references, colour values and the hive's hexadecimal data.
+// Hexadecimal digits, read and written: for "%XX" escapes, "&#x...;" references, CSS
+// escapes, colour values, placeholders and the hive's hexadecimal data. The one home of
+// this job: readers of any character type (bytes, UTF-16 code units, code points) use it.
 
 namespace leaf {
 
 // 0 to 15 for '0'-'9', 'a'-'f' and 'A'-'F'; -1 for any other character.
-constexpr int HexDigitValue(char ch) {
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
+template <typename Ch>
+constexpr int HexDigitValue(Ch ch) {
+    if (ch >= Ch('0') && ch <= Ch('9'))
+        return static_cast<int>(ch - Ch('0'));
+    if (ch >= Ch('a') && ch <= Ch('f'))
+        return static_cast<int>(ch - Ch('a')) + 10;
+    if (ch >= Ch('A') && ch <= Ch('F'))
+        return static_cast<int>(ch - Ch('A')) + 10;
     return -1;
+}
+
+// Whether the character is a hexadecimal digit (either case).
+template <typename Ch>
+constexpr bool IsHexDigit(Ch ch) {
+    return HexDigitValue(ch) >= 0;
+}
+
+// The upper-case digit of a value from 0 to 15 (only its low four bits are read).
+constexpr char HexDigitChar(unsigned value) {
+    return "0123456789ABCDEF"[value & 0xF];
 }
 
 }  // namespace leaf

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/HexDigit.h"
 #include "platform/base/Types.h"
 #include "platform/com/HResult.h"
 
@@ -57,22 +58,12 @@ namespace leaf {
 
 namespace detail {
 
-constexpr int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 constexpr bool ReadHex(std::string_view text, std::size_t& position, int digits, std::uint32_t& value) {
     value = 0;
     for (int i = 0; i < digits; ++i, ++position) {
         if (position >= text.size())
             return false;
-        int digit = HexDigitValue(text[position]);
+        int digit = leaf::HexDigitValue(text[position]);
         if (digit < 0)
             return false;
         value = (value << 4) | static_cast<std::uint32_t>(digit);

@@ -116,10 +116,11 @@ std::string CPageLinkMapper::Map(const std::string& link, Kind kind) const {
     if (link.empty() || link[0] == '#' || HasWebScheme(link))
         return link;
     // The fragment is split off as written: an escaped '#' ("hash%231.txt") is part of
-    // the name.
+    // the name. A query names no other file ("style.css?v=2" is style.css): a link that
+    // reaches a copy leaves it out.
     CString pathPart;
     CString fragment;
-    SplitFragment(CString(link), pathPart, fragment, FALSE);
+    SplitFragment(CString(leaf::WithoutQuery(link)), pathPart, fragment, FALSE);
     std::string path = leaf::path::Normalize(DecodeUrlEscapes(pathPart).str());
     if (leaf::StartsWithNoCase(path, "file:")) {
         // "file:///art/a.gif" names the absolute path "/art/a.gif".

@@ -8,6 +8,7 @@
 #include "common/StyleSheetUrls.h"
 #include "common/WideBuffer.h"
 #include "platform/base/File.h"
+#include "platform/base/HexDigit.h"
 #include "platform/base/Path.h"
 #include "platform/base/TextEncoding.h"
 
@@ -16,16 +17,6 @@ namespace {
 // The filter's answers to a file it cannot read or write (storage results).
 constexpr HRESULT kPathNotFound = static_cast<HRESULT>(0x80030003);
 constexpr HRESULT kCannotCreateDestination = static_cast<HRESULT>(0x80040214);
-
-bool IsHexDigit(char ch) {
-    return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
-}
-
-int HexValue(char ch) {
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    return leaf::AsciiToLower(ch) - 'a' + 10;
-}
 
 // A letter (any character beyond ASCII counts as one, as in a style sheet's names), '-'
 // or '_': a value followed by one is only the beginning of a word.
@@ -185,7 +176,7 @@ BOOL CCssInputFilter::RewriteLine(std::string& line) {
         if (!colon)
             continue;
         size_t valueStart = i;
-        while (i < line.size() && (IsHexDigit(line[i]) || line[i] == '#'))
+        while (i < line.size() && (leaf::IsHexDigit(line[i]) || line[i] == '#'))
             ++i;
         std::string value = line.substr(valueStart, i - valueStart);
         NormalizeColor(value, line, i);
@@ -209,7 +200,7 @@ BOOL CCssInputFilter::NormalizeColor(std::string& value, const std::string& line
     if (digits.empty() || digits.size() > 6)
         return FALSE;
     for (char ch : digits)
-        if (!IsHexDigit(ch))
+        if (!leaf::IsHexDigit(ch))
             return FALSE;
 
     if (digits.size() == 3)
@@ -218,10 +209,10 @@ BOOL CCssInputFilter::NormalizeColor(std::string& value, const std::string& line
     size_t next = 0;
     for (int& component : components) {
         if (next + 1 < digits.size()) {
-            component = HexValue(digits[next]) * 16 + HexValue(digits[next + 1]);
+            component = leaf::HexDigitValue(digits[next]) * 16 + leaf::HexDigitValue(digits[next + 1]);
             next += 2;
         } else if (next < digits.size()) {
-            component = HexValue(digits[next]);
+            component = leaf::HexDigitValue(digits[next]);
             next += 1;
         }
     }

@@ -279,6 +279,9 @@ private:
     CString m_buildSource;
     CString m_buildEBookPath;
     std::map<std::string, std::string> m_outsideWorkPaths;  // see GetOutsideWorkPaths; emptied by every build
+    // The work copies that the conversion pass copied byte for byte (no filter converted
+    // them), so that their lines are the sources' lines; emptied by every build.
+    std::unordered_set<std::string> m_copiedWorkPaths;
     // ---- end of build pipeline ----
 
     // ---- compile step (sdk/compiler) ----
@@ -289,6 +292,10 @@ private:
     // Applies the filter of compiler messages; a message that passes is fired as
     // OnLITGenMessage (with the pump).
     void FireCompilerMessage(LONG type, LONG code, const CString& text, const CString& filePath, LONG line);
+    // A work copy named by a compiler message as the source file the client gave, whose
+    // copy is gone once the build ends; its line only where the copy holds the source's
+    // lines (a file copied as it is), else 0. Other paths (the package file) stay.
+    void NameSourceOfWorkCopy(CString& filePath, LONG& line) const;
     CCompilerCallback m_compilerCallback{
         m_currentFile, m_currentLine, m_compilerErrorText,
         [this](LONG type, LONG code, const CString& text, const CString& filePath, LONG line) {

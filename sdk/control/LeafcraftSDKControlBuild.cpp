@@ -530,6 +530,7 @@ BOOL CLeafcraftSDKControl::ConvertSources() {
     m_progressDone = 0;
     m_progressStep = 2;
     m_progressDetail.Empty();
+    m_copiedWorkPaths.clear();
     FireUpdateProgress(0, 2, "");
 
     CCssFilterScope cssFilter(*this);
@@ -674,6 +675,8 @@ BOOL CLeafcraftSDKControl::ConvertSources() {
             else
                 SetError(LCERR_COPYFAIL, FileFailure(path, m_errorDetails));
             return FALSE;
+        } else {
+            m_copiedWorkPaths.insert(workPath.str());
         }
     }
 

@@ -91,5 +91,22 @@ void CLeafcraftSDKControl::FireCompilerMessage(LONG type, LONG code, const CStri
                                                LONG line) {
     if (IsDroppedCompilerMessage(code, text, filePath, m_ignoredSchemes))
         return;
-    FireLITGenMessage(type, code, text, filePath, line);
+    CString sourcePath = filePath;
+    LONG sourceLine = line;
+    NameSourceOfWorkCopy(sourcePath, sourceLine);
+    FireLITGenMessage(type, code, text, sourcePath, sourceLine);
+}
+
+void CLeafcraftSDKControl::NameSourceOfWorkCopy(CString& filePath, LONG& line) const {
+    if (filePath.IsEmpty())
+        return;
+    for (int i = 0; i < m_package.GetManifestCount(); ++i) {
+        const CManifestItem* item = m_package.GetManifestItem(i);
+        if (item->m_strWorkPath != filePath || item->m_strPath == filePath)
+            continue;  // not this item's copy, or the source itself read in place
+        if (m_copiedWorkPaths.count(filePath.str()) == 0)
+            line = 0;  // a converted copy: its lines are not the source's
+        filePath = item->m_strPath;
+        return;
+    }
 }

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "markup/MarkupTables.h"
+#include "platform/base/HexDigit.h"
 
 namespace leaf::package {
 
 namespace {
 
 bool IsAsciiDigit(char ch) { return ch >= '0' && ch <= '9'; }
-bool IsAsciiHexDigit(char ch) { return IsAsciiDigit(ch) || ((ch | 0x20) >= 'a' && (ch | 0x20) <= 'f'); }
 bool IsAsciiLetter(char ch) { return (ch | 0x20) >= 'a' && (ch | 0x20) <= 'z'; }
 
 // A code point that an XML 1.0 document may carry.
@@ -30,12 +30,9 @@ bool BeginsCompleteReference(std::string_view text, size_t at)
         if (hex) ++i;
         const size_t digitsStart = i;
         unsigned long value = 0;
-        while (i < text.size() && (hex ? IsAsciiHexDigit(text[i]) : IsAsciiDigit(text[i]))) {
+        while (i < text.size() && (hex ? leaf::IsHexDigit(text[i]) : IsAsciiDigit(text[i]))) {
             if (i - digitsStart >= 8) return false;  // beyond every character
-            const char ch = text[i];
-            const unsigned long digit = IsAsciiDigit(ch) ? static_cast<unsigned long>(ch - '0')
-                                                         : static_cast<unsigned long>((ch | 0x20) - 'a' + 10);
-            value = value * (hex ? 16 : 10) + digit;
+            value = value * (hex ? 16 : 10) + static_cast<unsigned long>(leaf::HexDigitValue(text[i]));
             ++i;
         }
         return i > digitsStart && i < text.size() && text[i] == ';' && IsXmlCharacter(value);

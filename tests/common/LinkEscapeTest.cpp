@@ -67,3 +67,26 @@ TEST(HasUrlScheme, ALetterThenSchemeCharactersThenAColon) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WithoutQuery, DropsTheQueryOfALocalLinkAndKeepsItsFragment) {
+    const struct {
+        const char* link;
+        const char* path;
+    } cases[] = {
+        {"style.css?v=2022.1", "style.css"},
+        {"pics/pic.png?v=3", "pics/pic.png"},
+        {"two.html?x=1#s", "two.html#s"},
+        {"two.html#s?x", "two.html#s?x"},  // a '?' of the fragment belongs to it
+        {"q%3F.txt", "q%3F.txt"},          // an escaped '?' is part of the name
+        {"?only", ""},
+        {"http://example.com/a?b=1", "http://example.com/a?b=1"},
+        {"plain.html", "plain.html"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.path, leaf::WithoutQuery(c.link)) << c.link;
+}
+
+}  // namespace

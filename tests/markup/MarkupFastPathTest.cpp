@@ -98,6 +98,8 @@ const char* const kFragments[] = {
     // Tags the text loop takes whole, and ones it leaves to the general step.
     "<-p>", "< p>", "<em\tclass=a>", "<p\n", "<a  href=x>", "<a -x>", "<br/>", "</ em>", "<a b=\"<\">", "<a b=&amp;>",
     "<title>t&amp;t</title>", "<style>s</style>", "<a\x00b>", "<", "</", "<!", "x&", "&#x",
+    // A '<' that opens no markup is text.
+    "b<>0", "a<=b", "x<3", "</>", "</3", "<?x?>", "<\xC3\xA9", "</\xC3\xA9>", "<'/v>",
     // Runs of text longer than the 64 characters classified at a time, with words across
     // their ends, and tags whose attributes hold tabs and line feeds.
     "Honorificabilitudinitatibus-Floccinaucinihilipilification-Antidisestablishmentarianism'",

@@ -143,12 +143,57 @@ TYPED_TEST(MarkupParse, WordBreakTagsEndWordsInlineTagsDoNot) {
                        "word ef state=0 line=1 para=2 n=3 start=12 pos=18"}));
 }
 
-TYPED_TEST(MarkupParse, ALoneAngleBracketOpensANamelessTagThatIsDropped) {
-    EXPECT_EQ(this->Parse("a < b>c \n"), (Strings{"word a state=0 line=1 para=1 n=1 start=0 pos=1",
-                                                  "word c state=0 line=1 para=1 n=2 start=6 pos=7"}));
-    EXPECT_EQ(this->parser.chars, "a  bc  ");  // the space and 'b' inside the tag are still seen
-    EXPECT_EQ(this->parser.charStates[2], 0x0400);
-    EXPECT_EQ(this->parser.charStates[3], 0x0C00);
+// What a page reads as: its tags ("<p>", "</p>") and words in order, and the characters
+// of text (every OnChar character outside a tag).
+struct AngleBracketCase {
+    const char* page;
+    const char* read;
+    const char* text;
+};
+
+const AngleBracketCase kAngleBracketCases[] = {
+    {"<p>case when b<>0 then 1</p>\n", "<p> case when b 0 then 1 </p>", "case when b<>0 then 1 "},
+    {"WHERE minY<=35.0 AND b<1100; and a < b holds\n", "WHERE minY 35 0 AND b 1100 and a b holds",
+     "WHERE minY<=35.0 AND b<1100; and a < b holds "},
+    {"a <= b\n", "a b", "a <= b "},
+    {"x<3 y\n", "x 3 y", "x<3 y "},
+    {"<< x\n", "x", "<< x "},
+    {"< /p> x\n", "p x", "< /p> x "},
+    {"a</>b</ p>c </3 \n", "a b p c 3", "a</>b</ p>c </3  "},
+    {"x< \n", "x", "x<  "},
+    {"end<", "end", "end<"},  // a '<' that ends the file
+    {"\xC3\xA9<\xC3\xA9> x\n", "\xC3\xA9 \xC3\xA9 x", "\xC3\xA9<\xC3\xA9> x "},  // only ASCII letters name tags
+    // Markup still opens at a letter, "/" and a letter, "!" and "?".
+    {"a<b>c</b>d \n", "<b> </b> acd", "acd  "},
+    {"<?xml version=1?><!DOCTYPE html><x-y>z \n", "<?xml> <!DOCTYPE> <x-y> z", "z  "},
+    {"1<2<b>3</b \n", "1 <b>", "1<23"},  // "23" is one word, cut off by a tag never closed
+};
+
+TYPED_TEST(MarkupParse, AnAngleBracketOpensMarkupOnlyBeforeALetterSlashLetterBangOrQuestionMark) {
+    for (const AngleBracketCase& row : kAngleBracketCases) {
+        TypeParam parser;
+        ASSERT_EQ(ParseText(parser, this->folder, row.page), 0) << row.page;
+        std::string read;
+        for (const std::string& event : parser.events) {
+            std::string item;
+            if (event.starts_with("tag ")) {
+                item = "<" + event.substr(4, event.find(" [") - 4) + ">";
+            } else {
+                item = event.substr(5, event.find(" state=") - 5);
+            }
+            read += (read.empty() ? "" : " ") + item;
+        }
+        EXPECT_EQ(read, row.read) << row.page;
+        // One state per character of text (the UTF-16 build's characters beyond ASCII are
+        // recorded in several bytes each).
+        if (parser.chars.size() == parser.charStates.size()) {
+            std::string text;
+            for (size_t i = 0; i < parser.chars.size(); ++i) {
+                if (!(parser.charStates[i] & 0x0C00)) text += parser.chars[i];
+            }
+            EXPECT_EQ(text, row.text) << row.page;
+        }
+    }
 }
 
 TYPED_TEST(MarkupParse, TagCharactersCarryTheTagBits) {

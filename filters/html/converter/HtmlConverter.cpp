@@ -468,6 +468,9 @@ BOOL CHtmlConverter::HandleTag(std::string_view tagName, std::string_view attrib
         if (name.starts_with("![") || name.starts_with("o:")) return TRUE;
         if (name == "link" && IsOfficeCompanionLink(*node)) return TRUE;
     }
+    // A processing instruction ("<?php ...?>") or a declaration read as a tag ("<![if x]>")
+    // opens no element: an end tag for it ("</?php>") would be text when read again.
+    if (name.front() == '?' || name.front() == '!') selfClosing = true;
     if (selfClosing) node->flags |= leaf::markup::kTagEmpty;
 
     AddImpliedElements(false, name);

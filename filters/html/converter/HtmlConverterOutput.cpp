@@ -12,6 +12,7 @@
 #include "markup/MarkupTables.h"
 #include "platform/base/File.h"
 #include "platform/base/FileKind.h"
+#include "platform/base/HexDigit.h"
 
 namespace {
 
@@ -29,14 +30,8 @@ constexpr const char* kOebPrologue =
 bool ParseHexNumber(std::string_view digits, size_t& number) {
     number = 0;
     for (char ch : digits) {
-        int value;
-        if (ch >= '0' && ch <= '9') {
-            value = ch - '0';
-        } else if (ch >= 'A' && ch <= 'F') {
-            value = ch - 'A' + 10;
-        } else if (ch >= 'a' && ch <= 'f') {
-            value = ch - 'a' + 10;
-        } else {
+        const int value = leaf::HexDigitValue(ch);
+        if (value < 0) {
             return false;
         }
         number = number * 16 + static_cast<size_t>(value);

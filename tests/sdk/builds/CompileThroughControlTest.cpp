@@ -177,9 +177,9 @@ TEST_F(CompileThroughControl, CompilerMessagesReachTheClientThroughTheFilter) {
     ASSERT_TRUE(Build(eBook));
     EXPECT_EQ(LCERR_NONE, control.ErrorCode());
 
-    // Messages given before an item is handed out carry that item's path and line 0.
-    const std::string pagePath = WorkFolder("book") + "/page.html ";
-    const std::string picturePath = WorkFolder("book") + "/a.eot.gif ";
+    // Messages given before an item is handed out carry that item's source path and line 0.
+    const std::string pagePath = page + " ";
+    const std::string picturePath = folder / "book/a.eot.gif ";
     EXPECT_EQ((std::vector<std::string>{
                   "1 2103 The link 'ftp://files.example/x' is not followed.|" + pagePath + "0",
                   "1 2103 The link 'chapter9.html' is missing: check it.|" + pagePath + "0",

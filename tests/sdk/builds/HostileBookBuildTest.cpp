@@ -118,12 +118,12 @@ TEST_F(HostileBookBuild, APictureThatIsNotAPictureIsReportedAndTheBuildGoesOn) {
     ASSERT_TRUE(Build(eBook, sdktest::SdkControl::EBookCheck::None));
     EXPECT_EQ(LCERR_NONE, control.ErrorCode());
 
-    // One warning, about the false picture, tagged with its work copy.
+    // One warning, about the false picture, tagged with its source file.
     std::vector<std::string> messages = Messages();
     ASSERT_EQ(1u, messages.size());
     EXPECT_EQ(0u, messages[0].find("1 2002 ")) << messages[0];
     EXPECT_NE(std::string::npos, messages[0].find("fake.png\" is declared as image/png")) << messages[0];
-    EXPECT_NE(std::string::npos, messages[0].find("|" + WorkFolder("pictures") + "/fake.png ")) << messages[0];
+    EXPECT_NE(std::string::npos, messages[0].find("|" + folder / "book/fake.png ")) << messages[0];
 
     auto entries = UnpackEBook(eBook);
     EXPECT_EQ("this is only text, not a picture", entries["fake.png"]);

@@ -70,9 +70,9 @@ TEST_F(Encoder, AnEndTagWithASlashStillEndsItsElement) {
     EXPECT_EQ("<html><p>a</></>", stream->out);
 }
 
-TEST_F(Encoder, PassesOverTagsThatNameNoElement) {
-    ASSERT_TRUE(Encode("<p>a<`/>b</p>"));
-    EXPECT_EQ("<p>ab</>", stream->out);
+TEST_F(Encoder, WritesAnAngleBracketThatOpensNoTagAsText) {
+    ASSERT_TRUE(Encode("<p>a<`/>b x<3 y</p>"));
+    EXPECT_EQ("<p>a<`/>b x<3 y</>", stream->out);
 }
 
 TEST_F(Encoder, MatchesEndTagsWithRegardToCase) {

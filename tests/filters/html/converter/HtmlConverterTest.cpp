@@ -137,7 +137,13 @@ INSTANTIATE_TEST_SUITE_P(
         // start tags of one run swap their nesting rather than close and reopen
         BalanceCase{"<b>x</body>\n", "<html><b><body>x</body>\n\n</b>\n</html>"},
         // the closing of body does not reopen what it closes
-        BalanceCase{"<body>\n<b>x</body>\n", "<html><body>\n<b>x</b></body>\n\n</html>"}));
+        BalanceCase{"<body>\n<b>x</body>\n", "<html><body>\n<b>x</b></body>\n\n</html>"},
+        // a '<' that opens no tag is text, written as a reference
+        BalanceCase{"<p>case when b<>0 then 1, a < b, x<=3, << </3</p>\n",
+                    "<html><body><p>case when b&lt;>0 then 1, a &lt; b, x&lt;=3, &lt;&lt; &lt;/3</p>\n\n</body>\n</html>"},
+        // a processing instruction or a declaration read as a tag opens no element
+        BalanceCase{"<p>a<?php echo 1 ?>b<![if x]>c<![endif]>d</p>\n",
+                    "<html><body><p>a<?php echo=\"\" />b<![if />c<![endif] />d</p>\n\n</body>\n</html>"}));
 
 TEST_F(HtmlConverterTest, UnbalancedMarkupAlwaysComesOutNested) {
     for (const char* source : {
