@@ -29,7 +29,17 @@ enum TagFlag : DWORD {
     kTagInline = 0x020,          // carried for users of the table
     kTagHeadElement = 0x040,     // carried for users of the table
     kTagWordBreak = 0x080,       // ends the word being collected
-    kTagBlock = 0x100            // a start tag raises the paragraph number
+    kTagBlock = 0x100,           // a start tag raises the paragraph number
+    // Items of a list (li) and of a definition list (dd, dt). An item holds flow content,
+    // so no block closes it; the start of an item closes the open item of its kind in the
+    // same list only: the converter looks no further than the innermost open container.
+    kTagListItem = 0x200,
+    kTagDefinitionItem = 0x400,
+    kTagItemKinds = kTagListItem | kTagDefinitionItem,
+    // Not in the table: the converter marks the elements of inline SVG and MathML with it.
+    // Their names are case-sensitive, no HTML rule applies to them, and the end of an
+    // enclosing element closes them.
+    kTagForeign = 0x800
 };
 
 // The class tables themselves (read-only, built at compile time).

@@ -192,6 +192,9 @@ void CHtmlConverter::Reset() {
     m_openElements.clear();
     m_nodeCount = 0;
     m_tagRunOpen = m_htmlSeen = m_bodySeen = m_insideHead = m_insideTable = m_commentElementOpen = false;
+    m_foreign = leaf::markup::ForeignLanguage::None;
+    m_foreignRoots = 0;
+    m_foreignHtml = 0;
     m_office = FALSE;
     m_styleText.clear();
     m_lastStyleNonBlank = 0;
@@ -472,12 +475,64 @@ BOOL CHtmlConverter::HandleTag(std::string_view tagName, std::string_view attrib
     // opens no element: an end tag for it ("</?php>") would be text when read again.
     if (name.front() == '?' || name.front() == '!') selfClosing = true;
     if (selfClosing) node->flags |= leaf::markup::kTagEmpty;
+    if (TrackForeignContent(name, endTag, selfClosing)) {
+        // SVG and MathML keep the case of their names, and no rule of HTML's tags applies
+        // to them: an empty element closes at once, any other is closed by its end tag or
+        // by the end of an enclosing element.
+        node->name = CString(leaf::markup::ForeignElementName(m_foreign, name));
+        for (CString& item : node->attributes) {
+            const std::string& text = item.str();
+            const size_t equals = text.find('=');
+            const std::string attribute = leaf::markup::ForeignAttributeName(m_foreign, text.substr(0, equals));
+            item = CString(equals == std::string::npos ? attribute : attribute + text.substr(equals));
+        }
+        node->flags = leaf::markup::kTagForeign | (selfClosing ? leaf::markup::kTagEmpty : leaf::markup::kTagOptionalEnd);
+        if (m_foreignRoots <= 0) m_foreign = leaf::markup::ForeignLanguage::None;
+    }
 
     AddImpliedElements(false, name);
     AddToGroup(std::move(node), tagName.size() + attributes.size() + 1);
 
     if (endTag && name == "head") m_insideHead = false;
     return TRUE;
+}
+
+namespace {
+
+// HTML elements that cannot stand in SVG or MathML (outside a foreignObject): their start
+// tag ends the foreign content.
+bool EndsForeignContent(std::string_view name) {
+    static constexpr std::string_view kNames[] = {
+        "b",  "big", "blockquote", "body", "br", "center", "code", "dd",     "div",   "dl",     "dt",
+        "em", "embed", "h1", "h2",  "h3",  "h4", "h5",     "h6",   "head",   "hr",    "i",      "img",
+        "li", "listing", "menu", "meta", "nobr", "ol", "p", "pre", "ruby", "s", "small", "span", "strong",
+        "strike", "sub", "sup", "table", "tt", "u", "ul", "var"};
+    return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+}  // namespace
+
+bool CHtmlConverter::TrackForeignContent(const std::string& name, BOOL endTag, bool selfClosing) {
+    const leaf::markup::ForeignLanguage root = leaf::markup::ForeignRoot(name);
+    if (name == "foreignobject" && m_foreign == leaf::markup::ForeignLanguage::Svg) {
+        if (!selfClosing) m_foreignHtml += endTag ? -1 : 1;
+        return true;
+    }
+    if (m_foreign != leaf::markup::ForeignLanguage::None && !endTag && m_foreignHtml <= 0 && EndsForeignContent(name)) {
+        // A block of HTML where SVG or MathML is written means their end tag was left
+        // out: the content ends there, as HTML readers end it.
+        m_foreign = leaf::markup::ForeignLanguage::None;
+        m_foreignRoots = m_foreignHtml = 0;
+    }
+    if (m_foreign == leaf::markup::ForeignLanguage::None) {
+        if (endTag || root == leaf::markup::ForeignLanguage::None) return false;
+        m_foreign = root;
+        m_foreignRoots = m_foreignHtml = 0;
+    }
+    // Roots of the same language nest (an svg inside an svg); the caller forgets the
+    // language once the node of the last root's end tag (or of an empty root) is made.
+    if (root == m_foreign && !selfClosing) m_foreignRoots += endTag ? -1 : 1;
+    return true;
 }
 
 void CHtmlConverter::AddImpliedElements(bool forText, std::string_view tagName) {

@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "filters/html/converter/TagTree.h"
+#include "markup/ForeignNames.h"
 #include "markup/MarkupParser.h"
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
@@ -106,6 +107,8 @@ private:
     void AddImpliedElements(bool forText, std::string_view tagName);
     void AddImpliedStartTag(const char* name);
     void AddToGroup(std::unique_ptr<CTagNode> node, size_t sourceLength);
+    // Follows inline SVG and MathML: whether the tag belongs to them.
+    bool TrackForeignContent(const std::string& name, BOOL endTag, bool selfClosing);
     void CheckGenerator(const CTagNode& meta);
     bool IsOfficeCompanionLink(const CTagNode& link) const;
     // Rewrites the buffered style text and writes it to the temporary file.
@@ -151,6 +154,10 @@ private:
     bool m_insideHead = false;
     bool m_insideTable = false;
     bool m_commentElementOpen = false;
+    // Inside inline SVG or MathML: the language, and how many of its root elements are open.
+    leaf::markup::ForeignLanguage m_foreign = leaf::markup::ForeignLanguage::None;
+    int m_foreignRoots = 0;
+    int m_foreignHtml = 0;  // open foreignObject elements, whose content is HTML
     BOOL m_office = FALSE;
     std::string m_styleText;
     char m_lastStyleNonBlank = 0;

@@ -103,7 +103,8 @@ void CHtmlConverter::WriteTag(const CTagNode& node, std::string& out) {
             // element). No reader takes it for an attribute: it is left out.
             if (name.find_first_of(" \t\n\v\f\r\"'") != std::string_view::npos) continue;
             out += ' ';
-            out += leaf::ToLowerAscii(name);
+            // SVG and MathML names keep their case (viewBox).
+            out += (node.flags & leaf::markup::kTagForeign) ? std::string(name) : leaf::ToLowerAscii(name);
             out += "=\"";
             for (size_t i = name.size() + 1; i < text.size(); ++i) {
                 // A '<' or '>' inside a value would end the tag, or start another, when the

@@ -3,7 +3,10 @@
 #include "markup/MarkupTables.h"
 
 using leaf::markup::kTagClosedByBlock;
+using leaf::markup::kTagDefinitionItem;
 using leaf::markup::kTagEmpty;
+using leaf::markup::kTagForeign;
+using leaf::markup::kTagListItem;
 using leaf::markup::kTagOptionalEnd;
 using leaf::markup::kTagStartsBlock;
 
@@ -40,6 +43,11 @@ void CTagBalancer::BalanceGroup(LONG groupIndex) {
 
 void CTagBalancer::VisitStartTag(NodePosition& j) {
     CTagNode& q = **j;
+    if (!(q.flags & kTagForeign) && !m_stack.empty() && (m_stack.back().node->flags & kTagForeign)) {
+        // HTML after SVG or MathML whose end tags were left out: they end first.
+        j = InsertBefore(j, EndTagCopy(*m_stack.back().node));
+        return;
+    }
     if (q.flags & kTagOptionalEnd) {
         if (q.flags & kTagEmpty) {
             // An empty element whose end tag may be left out gets an explicit one.
@@ -47,9 +55,9 @@ void CTagBalancer::VisitStartTag(NodePosition& j) {
                 q.closingCopyAdded = true;
                 InsertEndTagAfter(j, EndTagCopy(q));
             }
-        } else if (IsOpen(q.name.str())) {
+        } else if (const OpenElement* peer = OpenPeer(q)) {
             // A second <p> (or <li>, <option>...) closes the open one first.
-            j = InsertBefore(j, EndTagCopy(q));
+            j = InsertBefore(j, EndTagCopy(*peer->node));
             return;
         }
     }
@@ -143,32 +151,64 @@ void CTagBalancer::Remove(NodePosition& j) {
     j = m_groups[m_currentGroup].nodes.erase(j);
 }
 
-bool CTagBalancer::IsOpen(const std::string& name) const {
-    const auto found = m_openByName.find(name);
-    return found != m_openByName.end() && !found->second.empty();
+const CTagBalancer::OpenElement* CTagBalancer::OpenPeer(const CTagNode& q) const {
+    // Elements of SVG and MathML nest freely: <g> inside <g> closes nothing.
+    if (q.flags & kTagForeign) return nullptr;
+    if (!(q.flags & leaf::markup::kTagItemKinds)) {
+        const auto found = m_openByName.find(q.name.str());
+        if (found == m_openByName.end() || found->second.empty()) return nullptr;
+        return &*found->second.back();
+    }
+    // A list item closes the open item of its kind only when no container (the nested
+    // list it starts, a div, a cell) was opened inside that item.
+    const Index& items = (q.flags & kTagListItem) ? m_listItems : m_definitionItems;
+    if (items.empty()) return nullptr;
+    const OpenElement& item = *items.back();
+    if (!m_containers.empty() && m_containers.back()->order > item.order) return nullptr;
+    return &item;
+}
+
+bool CTagBalancer::IsContainer(const CTagNode& node) {
+    return (node.flags & kTagStartsBlock) && !(node.flags & (kTagOptionalEnd | kTagForeign));
+}
+
+CTagBalancer::Index* CTagBalancer::ItemIndex(const CTagNode& node) {
+    if (node.flags & kTagForeign) return nullptr;
+    if (node.flags & kTagListItem) return &m_listItems;
+    if (node.flags & kTagDefinitionItem) return &m_definitionItems;
+    return nullptr;
 }
 
 void CTagBalancer::Push(NodePosition j) {
     CTagNode* node = j->get();
-    const StackPosition element = m_stack.insert(m_stack.end(), OpenElement{node, j, {}});
+    const StackPosition element = m_stack.insert(m_stack.end(), OpenElement{node, j, m_nextOrder++, {}, {}, {}});
     if (node->flags & kTagClosedByBlock) element->blockEntry = m_closedByBlock.insert(m_closedByBlock.end(), element);
+    if (IsContainer(*node)) element->containerEntry = m_containers.insert(m_containers.end(), element);
+    if (Index* items = ItemIndex(*node)) element->itemEntry = items->insert(items->end(), element);
     m_openByName[node->name.str()].push_back(element);
 }
 
 void CTagBalancer::Pop() {
     const StackPosition top = std::prev(m_stack.end());
-    if (top->node->flags & kTagClosedByBlock) m_closedByBlock.erase(top->blockEntry);
-    m_openByName[top->node->name.str()].pop_back();
+    const CTagNode& node = *top->node;
+    if (node.flags & kTagClosedByBlock) m_closedByBlock.erase(top->blockEntry);
+    if (IsContainer(node)) m_containers.erase(top->containerEntry);
+    if (Index* items = ItemIndex(node)) items->erase(top->itemEntry);
+    m_openByName[node.name.str()].pop_back();
     m_stack.erase(top);
 }
 
 void CTagBalancer::MoveToTop(StackPosition element) {
-    // The element stays the innermost of its name; among the elements a block closes it
-    // becomes the innermost too.
+    // The element stays the innermost of its name; among the elements a block closes, the
+    // containers and the items of its kind it becomes the innermost too.
     m_stack.splice(m_stack.end(), m_stack, element);
-    if (element->node->flags & kTagClosedByBlock) {
+    element->order = m_nextOrder++;
+    const CTagNode& node = *element->node;
+    if (node.flags & kTagClosedByBlock) {
         m_closedByBlock.splice(m_closedByBlock.end(), m_closedByBlock, element->blockEntry);
     }
+    if (IsContainer(node)) m_containers.splice(m_containers.end(), m_containers, element->containerEntry);
+    if (Index* items = ItemIndex(node)) items->splice(items->end(), *items, element->itemEntry);
 }
 
 std::unique_ptr<CTagNode> CTagBalancer::EndTagCopy(const CTagNode& node) {

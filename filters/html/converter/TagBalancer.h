@@ -6,9 +6,16 @@
 // swaps or closes and reopens misnested elements. Elements still open at the end stay on
 // the stack for the writer to close.
 //
+// A start tag of an element whose end tag may be left out closes the open element of its
+// name first (a second <p>); a list item closes only the open item of its own list (the
+// items of a nested list, or of a list inside a div, stand inside their outer item), and
+// a definition term or description closes either. Elements of inline SVG and MathML are
+// closed by the end of an enclosing element, never by the start of a sibling.
+//
 // Every step consumes a node, removes one, or closes an open element, and every lookup
-// (the innermost element of a name, the innermost element that a block closes, the next
-// end tag of a name in the current group) takes constant time, so the work is linear in
+// (the innermost element of a name, the innermost element that a block closes, the
+// innermost open container and list item, the next end tag of a name in the current
+// group) takes constant time, so the work is linear in
 // the number of tags. Reopening an element after a misnested end tag is the one step that
 // adds tags; it is limited by a budget, so hostile input cannot make the output grow
 // without bound. Nothing recurses.
@@ -37,10 +44,14 @@ private:
     using Stack = std::list<OpenElement>;
     using StackPosition = Stack::iterator;
     using NodePosition = TagNodeList::iterator;
+    using Index = std::list<StackPosition>;  // open elements of one kind, in stack order
     struct OpenElement {
         CTagNode* node;
-        NodePosition position;                          // in its group's list
-        std::list<StackPosition>::iterator blockEntry;  // in m_closedByBlock, when it has that flag
+        NodePosition position;        // in its group's list
+        unsigned long long order;     // grows from the bottom of the stack to its top
+        Index::iterator blockEntry;   // in m_closedByBlock, when it has that flag
+        Index::iterator containerEntry;  // in m_containers, when it is a container
+        Index::iterator itemEntry;    // in the index of its item kind, when it is a list item
     };
 
     void BalanceGroup(LONG groupIndex);
@@ -53,7 +64,10 @@ private:
     void Advance(NodePosition& j);
     void Remove(NodePosition& j);
 
-    bool IsOpen(const std::string& name) const;
+    // The open element that the start of q closes first, when there is one.
+    const OpenElement* OpenPeer(const CTagNode& q) const;
+    static bool IsContainer(const CTagNode& node);
+    Index* ItemIndex(const CTagNode& node);
     void Push(NodePosition j);
     void Pop();
     void MoveToTop(StackPosition element);
@@ -66,6 +80,10 @@ private:
 
     Stack m_stack;                                                     // bottom first
     std::unordered_map<std::string, std::vector<StackPosition>> m_openByName;
-    std::list<StackPosition> m_closedByBlock;                           // open elements with kTagClosedByBlock
+    unsigned long long m_nextOrder = 0;
+    Index m_closedByBlock;   // open elements with kTagClosedByBlock
+    Index m_containers;      // open blocks that hold list items: lists, divs, cells, the body...
+    Index m_listItems;       // open li elements
+    Index m_definitionItems; // open dd and dt elements
     std::unordered_map<std::string, std::deque<NodePosition>> m_pendingEnds;  // unvisited end tags of the current group
 };

@@ -145,6 +145,58 @@ INSTANTIATE_TEST_SUITE_P(
         BalanceCase{"<p>a<?php echo 1 ?>b<![if x]>c<![endif]>d</p>\n",
                     "<html><body><p>a<?php echo=\"\" />b<![if />c<![endif] />d</p>\n\n</body>\n</html>"}));
 
+// Lists hold flow content: a nested list, a block or a paragraph stays inside its item,
+// while items, terms and descriptions whose end tags were left out are still closed.
+// Inline SVG and MathML keep their elements, the case of their names and their nesting.
+class HtmlConverterContentTest : public HtmlConverterBalanceTest {};
+
+TEST_P(HtmlConverterContentTest, KeepsTheStructureAsWritten) {
+    const std::string output = ConvertNested(std::string("<body>") + GetParam().source + "</body>\n");
+    EXPECT_EQ(output, std::string("<html><body>") + GetParam().expected + "</body>\n\n</html>");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HtmlConverterContentTest,
+    ::testing::Values(
+        // nested lists stay in their item
+        BalanceCase{"<ol><li>one<ul><li>A</li></ul></li><li>two</li></ol>",
+                    "<ol><li>one<ul><li>A</li></ul></li><li>two</li></ol>"},
+        BalanceCase{"<ol><li>one<div><ul><li>A</li></ul></div></li><li>two</li></ol>",
+                    "<ol><li>one<div><ul><li>A</li></ul></div></li><li>two</li></ol>"},
+        BalanceCase{"<ol><li><p>one</p><ul><li>A</li></ul></li><li>two</li></ol>",
+                    "<ol><li><p>one</p><ul><li>A</li></ul></li><li>two</li></ol>"},
+        BalanceCase{"<ol><li><p>one<ul><li>A</ul><li>two</ol>",
+                    "<ol><li><p>one</p><ul><li>A</li></ul></li><li>two</li></ol>"},
+        BalanceCase{"<ul><li>a<ul><li>b<li>c</ul><li>d</ul>",
+                    "<ul><li>a<ul><li>b</li><li>c</li></ul></li><li>d</li></ul>"},
+        BalanceCase{"<ul><li>a<p>b<li>c</ul>", "<ul><li>a<p>b</p></li><li>c</li></ul>"},
+        // definition lists: descriptions hold blocks, terms and descriptions close each other
+        BalanceCase{"<dl><dt>t</dt><dd><p>x</p></dd></dl>", "<dl><dt>t</dt><dd><p>x</p></dd></dl>"},
+        BalanceCase{"<dl><dt>t<dd>text <div>block</div></dd></dl>",
+                    "<dl><dt>t</dt><dd>text <div>block</div></dd></dl>"},
+        BalanceCase{"<dl><div><dt>a</dt><dd>b</dd></div></dl>", "<dl><div><dt>a</dt><dd>b</dd></div></dl>"},
+        BalanceCase{"<dl><dt>a<dd>b<dt>c<dd><p>d<dt>e</dl>",
+                    "<dl><dt>a</dt><dd>b</dd><dt>c</dt><dd><p>d</p></dd><dt>e</dt></dl>"},
+        BalanceCase{"<dl><dt>a<dd>b<dl><dt>c<dd>d</dl><dt>e</dl>",
+                    "<dl><dt>a</dt><dd>b<dl><dt>c</dt><dd>d</dd></dl></dd><dt>e</dt></dl>"},
+        BalanceCase{"<dl><dd><ul><li>x</ul><dd>y</dl>", "<dl><dd><ul><li>x</li></ul></dd><dd>y</dd></dl>"},
+        // SVG keeps the case of its names; empty elements close themselves, others nest
+        BalanceCase{"<p><SVG VIEWBOX=\"0 0 8 8\"><LINEARGRADIENT id=g><stop offset=0 /></lineargradient>"
+                    "<g><g><path d=\"M0 0\"></g></g><a xlink:href=\"#n\"><text x=1>T</text></a></svg></p>",
+                    "<p><svg viewBox=\"0 0 8 8\"><linearGradient id=\"g\"><stop offset=\"0\" /></linearGradient>"
+                    "<g><g><path d=\"M0 0\"></path></g></g><a xlink:href=\"#n\"><text x=\"1\">T</text></a></svg></p>"},
+        BalanceCase{"<svg><foreignObject width=9><div>x</div></foreignObject><circle r=1></svg><li>",
+                    "<svg><foreignObject width=\"9\"><div>x</div></foreignObject><circle r=\"1\"></circle></svg><li>"
+                    "</li>"},
+        // an svg whose end tag was left out ends where HTML blocks begin
+        BalanceCase{"<div><svg><rect></div><p>a<p>b", "<div><svg><rect></rect></svg></div><p>a</p><p>b</p>"},
+        BalanceCase{"<svg><g><p>a<p>b</svg>", "<svg><g></g></svg><p>a</p><p>b</p>"},
+        // MathML
+        BalanceCase{"<p><math display=block definitionurl=u><mrow><mi>x</mi><mo>=</mo><mfrac><mn>1</mn>"
+                    "<mn>2</mn></mfrac></mrow></math></p>",
+                    "<p><math display=\"block\" definitionURL=\"u\"><mrow><mi>x</mi><mo>=</mo><mfrac><mn>1</mn>"
+                    "<mn>2</mn></mfrac></mrow></math></p>"}));
+
 TEST_F(HtmlConverterTest, UnbalancedMarkupAlwaysComesOutNested) {
     for (const char* source : {
              "<table><tr><td>a<td>b</table>",
