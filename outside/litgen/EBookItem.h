@@ -38,6 +38,8 @@ struct CEBookItem {
     // Pages (Kind::Html) once ended.
     std::string title;
     bool scripted = false;
+    bool svg = false;      // holds inline SVG
+    bool mathMl = false;   // holds MathML
     std::set<std::string> ids;                   // the ids of its elements, the targets of fragments
     std::vector<CXhtmlSerializer::Link> links;   // kept for the table-of-contents page only
     std::vector<CXhtmlSerializer::FragmentLink> fragmentLinks;  // checked once every page has ended

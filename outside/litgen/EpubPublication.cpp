@@ -283,10 +283,17 @@ CEpubPublication::CEpubPublication(const Input& input) : m_input(input) {
            " media-type=\"application/x-dtbncx+xml\" />\n";
     for (const auto& item : items) {
         std::string properties;
+        const auto add = [&properties](const char* property) {
+            properties += properties.empty() ? property : std::string(" ") + property;
+        };
         if (item.get() == cover)
-            properties = "cover-image";
+            add("cover-image");
+        if (item->mathMl)
+            add("mathml");
         if (item->scripted)
-            properties = "scripted";
+            add("scripted");
+        if (item->svg)
+            add("svg");
         opf += "    <item" + Attribute("id", ids[item.get()]) +
                Attribute("href", litgen::EncodeHrefPath(item->archiveName)) + Attribute("media-type", item->epubMediaType) +
                (properties.empty() ? "" : Attribute("properties", properties)) + " />\n";

@@ -185,6 +185,8 @@ void CMarkupStream::FinishPage() {
     m_item->content = m_page->Finish();
     m_item->title = m_page->Title();
     m_item->scripted = m_page->HasScript();
+    m_item->svg = m_page->HasSvg();
+    m_item->mathMl = m_page->HasMathMl();
     m_item->ids = m_page->Ids();
     m_item->fragmentLinks = m_page->FragmentLinks();
     if (m_writer->KeepsLinksOf(*m_item))

@@ -1,6 +1,7 @@
 #include "outside/litgen/XhtmlSerializer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -27,6 +28,23 @@ constexpr Element kHead{"head", Place::Root, Content::Flow, "", "", ""};
 constexpr Element kBody{"body", Place::Root, Content::Flow, "", "", ""};
 constexpr Element kLeftOut{"", Place::Special, Content::Empty, "", "", ""};
 constexpr Element kLineBreak{"br", Place::Phrasing, Content::Empty, "", "", ""};
+// The frames of SVG and MathML elements (the name written is the frame's own).
+constexpr Element kForeign{"", Place::Phrasing, Content::Foreign, "", "", ""};
+
+// Whether an attribute name of SVG or MathML can be written: an XML name, with no prefix
+// but the two every reader knows (xlink:href, xml:lang).
+bool IsForeignAttributeName(std::string_view name) {
+    const size_t colon = name.find(':');
+    if (colon != std::string_view::npos && name.substr(0, colon) != "xlink" && name.substr(0, colon) != "xml")
+        return false;
+    const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
+    if (local.empty() || !(std::isalpha(static_cast<unsigned char>(local.front())) || local.front() == '_'))
+        return false;
+    return std::all_of(local.begin(), local.end(), [](char ch) {
+        const auto byte = static_cast<unsigned char>(ch);
+        return byte < 0x80 && (std::isalnum(byte) || ch == '-' || ch == '_' || ch == '.');
+    });
+}
 
 // Children of a void element that came with content, and of text-only elements, are
 // not elements of their own.
@@ -209,7 +227,7 @@ void CXhtmlSerializer::CloseTop() {
         if (frame.content == Content::DefinitionList && frame.termOpen)
             buffer += "<dd></dd>";
         buffer += "</";
-        buffer += frame.rule->name;
+        buffer += frame.foreignName.empty() ? std::string(frame.rule->name) : frame.foreignName;
         buffer += '>';
     }
     if (frame.heading && !m_heading.empty())
@@ -336,6 +354,7 @@ const Element* CXhtmlSerializer::Prepare(const Element* rule) {
         case Content::Flow:
         case Content::Phrasing:
         case Content::Transparent:
+        case Content::Foreign:
             break;
         }
         if (rule == nullptr)
@@ -641,6 +660,10 @@ void CXhtmlSerializer::StartElement(const std::u16string& name, const Attributes
         sourceAttributes.emplace_back(leaf::ToLowerAscii(leaf::Utf16ToUtf8(attributeName)),
                                       litgen::DecodeCharacterReferences(leaf::Utf16ToUtf8(value)));
 
+    if (InForeignContent()) {
+        StartForeignElement(name, attributes, hasContent, m_frames.back().language, false);
+        return;
+    }
     // Inside text-only elements, tags are no elements.
     if (CurrentLevel() == Level::Content && CurrentContent() == Content::Text) {
         ++m_changes.elements;
@@ -710,6 +733,10 @@ void CXhtmlSerializer::StartElement(const std::u16string& name, const Attributes
         enter();
         return;
     }
+    if (written->content == Content::Foreign) {
+        StartForeignElement(name, attributes, hasContent, leaf::markup::ForeignRoot(written->name), true);
+        return;
+    }
     // Some elements' roles depend on the element they stand in (an li's on its list).
     const std::string_view parent = m_frames.empty() ? std::string_view() : m_frames.back().rule->name;
     auto mapped = litgen::xhtml::MapAttributes(*written, source, sourceAttributes, parent);
@@ -770,6 +797,9 @@ void CXhtmlSerializer::StartElement(const std::u16string& name, const Attributes
             ++m_changes.attributes;
         }
     }
+    // HTML inside an SVG foreignObject says its namespace.
+    if (!m_frames.empty() && m_frames.back().htmlInside)
+        mapped.attributes.insert(mapped.attributes.begin(), {"xmlns", "http://www.w3.org/1999/xhtml"});
     const bool isVoid = written->content == Content::Empty;
     // An iframe holds nothing, but HTML readers need its end tag.
     const bool endTag = isVoid && written->name == "iframe";
@@ -785,16 +815,140 @@ void CXhtmlSerializer::StartElement(const std::u16string& name, const Attributes
         m_frames.back().content = parent;
         m_frames.back().heldByVoid = HoldsRawText(source);
     } else if (hasContent) {
+        // A div in a definition list groups terms and their descriptions.
+        const bool group = written->name == "div" && CurrentContent() == Content::DefinitionList;
         PushFrame(written, true, false, owner);
         m_frames.back().link = m_links.size() > linksBefore;
         if (written->name == "table")
             m_frames.back().table = ++m_tableCount;
         m_frames.back().descendantCheck = m_pendingDescendantCheck;
+        if (group)
+            m_frames.back().content = Content::DefinitionList;
     }
     m_pendingDescendantCheck = kNoReference;
     if (m_links.size() > linksBefore && !(hasContent && !isVoid))
         m_links.pop_back();  // an empty link has no text to show
     enter();
+}
+
+bool CXhtmlSerializer::InForeignContent() const {
+    return !m_frames.empty() && m_frames.back().language != litgen::xhtml::ForeignLanguage::None &&
+           !m_frames.back().htmlInside;
+}
+
+void CXhtmlSerializer::StartForeignElement(const std::u16string& name, const Attributes& attributes, bool hasContent,
+                                           litgen::xhtml::ForeignLanguage language, bool root) {
+    using litgen::xhtml::ForeignLanguage;
+    using litgen::xhtml::ForeignRule;
+    const size_t owner = m_inputDepth + 1;
+    const bool svg = language == ForeignLanguage::Svg;
+    // The page's converter wrote the names in the case their language writes them.
+    const std::string element = root ? std::string(svg ? "svg" : "math") : leaf::Utf16ToUtf8(name);
+    const ForeignRule kind = root ? ForeignRule::Element : litgen::xhtml::FindForeignElement(language, element);
+    const bool parentHoldsText = !root && m_frames.back().holdsText;
+    if (kind == ForeignRule::Unknown) {
+        // An element the language does not have: left out, its content read on.
+        ++m_changes.elements;
+        if (hasContent) {
+            PushFrame(&kForeign, false, false, owner);
+            m_frames.back().language = language;
+            m_frames.back().holdsText = parentHoldsText;
+            ++m_inputDepth;
+        }
+        return;
+    }
+    std::string tag = "<" + element;
+    if (root) {
+        tag += " xmlns=\"";
+        tag += svg ? leaf::markup::kSvgNamespace : leaf::markup::kMathMlNamespace;
+        tag += '"';
+        if (svg) {
+            tag += " xmlns:xlink=\"";
+            tag += leaf::markup::kXlinkNamespace;
+            tag += '"';
+        }
+        (svg ? m_svg : m_mathMl) = true;
+    }
+    std::set<std::string> written;
+    for (const auto& [attributeName, attributeValue] : attributes) {
+        std::string key = leaf::Utf16ToUtf8(attributeName);
+        std::string value = litgen::DecodeCharacterReferences(leaf::Utf16ToUtf8(attributeValue));
+        const std::string lower = leaf::ToLowerAscii(key);
+        if (lower == "xmlns" || lower.starts_with("xmlns:"))
+            continue;  // the namespaces are declared on the root
+        if (svg && key == "href")
+            key = "xlink:href";  // SVG 1.1 names links with XLink, which every reader reads
+        bool kept = IsForeignAttributeName(key) && !lower.starts_with("data-") && !written.contains(key);
+        if (kept && (key == "xlink:href" || key == "href"))
+            kept = MapForeignReference(element == "a", value);
+        if (kept && key == "id")
+            kept = m_ids.insert(value).second;  // an id already taken in this page
+        if (kept && key == "style") {
+            m_changes.styles += MapStyle(value).removed;  // no dir to carry a direction here
+            kept = !IsBlank(value);
+            if (!kept)
+                continue;
+        }
+        if (!kept) {
+            ++m_changes.attributes;
+            continue;
+        }
+        if (lower.starts_with("on"))
+            m_scripted = true;
+        written.insert(key);
+        tag += ' ' + key + "=\"" + litgen::EscapeXmlAttribute(value, &m_changes.characters) + '"';
+    }
+    if (element == "script")
+        m_scripted = true;
+    if (!hasContent) {
+        CurrentBuffer() += tag + " />";
+        return;
+    }
+    CurrentBuffer() += tag + ">";
+    PushFrame(&kForeign, true, false, owner);
+    Frame& frame = m_frames.back();
+    frame.language = language;
+    frame.foreignName = element;
+    frame.holdsText = kind == ForeignRule::TextElement;
+    frame.htmlInside = svg && element == "foreignObject";
+    if (frame.htmlInside)
+        frame.content = Content::Flow;
+    ++m_inputDepth;
+}
+
+bool CXhtmlSerializer::MapForeignReference(bool hyperlink, std::string& value) {
+    if (value.empty() || value.front() == '#')
+        return true;  // a place in this page (a gradient, a symbol)
+    std::vector<Attribute> reference{{hyperlink ? "href" : "src", value}};
+    const size_t links = m_links.size();
+    const References found = CheckReferences(*litgen::xhtml::FindElement(hyperlink ? "a" : "img"), reference);
+    m_links.resize(links);  // a diagram's links are not the text of a contents page
+    if (!found.stands || reference.front().first.starts_with("data-"))
+        return false;
+    value = reference.front().second;
+    return true;
+}
+
+void CXhtmlSerializer::WriteForeignText(const std::string& text) {
+    const Frame& top = m_frames.back();
+    if (!top.holdsText) {
+        // Only white space may stand between the elements of a drawing or a formula.
+        if (IsBlank(text))
+            CurrentBuffer() += text;
+        else
+            ++m_changes.elements;
+        return;
+    }
+    if (top.foreignName == "style") {
+        std::string css = text;
+        const litgen::DirectionDeclarations removed = MapStyle(css);
+        m_changes.styles += removed.rightToLeft + removed.overrides;
+        CurrentBuffer() += RawText(css, m_changes.characters);
+    } else if (top.foreignName == "script") {
+        CurrentBuffer() += RawText(text, m_changes.characters);
+    } else {
+        WriteContentText(text);
+    }
 }
 
 void CXhtmlSerializer::WriteText(std::u16string_view text) { m_pendingText += text; }
@@ -812,6 +966,10 @@ void CXhtmlSerializer::FlushText() {
     const std::string text = leaf::Utf16ToUtf8(m_pendingText);
     m_pendingText.clear();
     const bool blank = IsBlank(text);
+    if (InForeignContent()) {
+        WriteForeignText(text);
+        return;
+    }
     if (CurrentLevel() != Level::Content) {
         if (blank)
             return;

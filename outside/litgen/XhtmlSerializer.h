@@ -105,6 +105,9 @@ public:
 
     const std::string& Title() const { return m_title.empty() ? m_heading : m_title; }
     bool HasScript() const { return m_scripted; }
+    // Whether the page holds inline SVG or MathML (the package names them as properties).
+    bool HasSvg() const { return m_svg; }
+    bool HasMathMl() const { return m_mathMl; }
     const std::vector<Link>& Links() const { return m_links; }
     // The ids of the page's elements: the places its fragments can name.
     const std::set<std::string>& Ids() const { return m_ids; }
@@ -135,6 +138,13 @@ private:
         bool sawRowGroups = false;  // a table that holds row groups
         size_t table = 0;           // a table: its number (from 1)
         size_t descendantCheck = kNoReference;  // its aria-activedescendant (an IdReference)
+        // SVG and MathML: the language of an element of theirs, the name it is written
+        // with (empty for one left out), whether it holds text, and whether its content
+        // is HTML again (a foreignObject).
+        litgen::xhtml::ForeignLanguage language = litgen::xhtml::ForeignLanguage::None;
+        std::string foreignName;
+        bool holdsText = false;
+        bool htmlInside = false;
     };
 
     // Attributes that name ids of the page (aria-labelledby, a label's for, a cell's
@@ -206,6 +216,15 @@ private:
     // Writes an img whose picture readers need not show as an object of that picture,
     // whose text (the picture's alternative, else its name) readers show in its place.
     void WriteForeignPicture(const std::vector<litgen::xhtml::Attribute>& attributes, const std::string& type);
+    // Inside SVG or MathML (and not in a foreignObject's HTML).
+    bool InForeignContent() const;
+    // Writes an element of SVG or MathML (the root svg or math element when `root`).
+    void StartForeignElement(const std::u16string& name, const Attributes& attributes, bool hasContent,
+                             litgen::xhtml::ForeignLanguage language, bool root);
+    // A link or source of an SVG or MathML element made to name the item in the e-book;
+    // false when it names nothing there.
+    bool MapForeignReference(bool hyperlink, std::string& value);
+    void WriteForeignText(const std::string& text);
     void StartHeadElement(const litgen::xhtml::Element& rule, std::string_view sourceName,
                           std::vector<litgen::xhtml::Attribute>& attributes, bool hasContent);
     bool InsideLink() const;
@@ -228,6 +247,8 @@ private:
     bool m_sawTitle = false;
     bool m_keptCharset = false;
     bool m_scripted = false;
+    bool m_svg = false;
+    bool m_mathMl = false;
     std::string m_title;
     std::string m_heading;  // the first heading's text
     bool m_headingDone = false;

@@ -98,6 +98,7 @@ constexpr Entry kElements[] = {
     {"map", {"map", P::Phrasing, C::Transparent, "", "", "name"}},
     {"mark", {"mark", P::Phrasing, C::Phrasing, "", "", ""}},
     {"marquee", {"div", P::Flow, C::Flow, "", "", ""}},
+    {"math", {"math", P::Phrasing, C::Foreign, "", "", ""}},
     {"menu", {"menu", P::Flow, C::List, "", "", ""}},
     {"meta", {"meta", P::Head, C::Empty, "", "", "name http-equiv content charset"}},
     {"meter", {"meter", P::Phrasing, C::Phrasing, "", "", "value min max low high optimum"}},
@@ -134,6 +135,7 @@ constexpr Entry kElements[] = {
     {"sub", {"sub", P::Phrasing, C::Phrasing, "", "", ""}},
     {"summary", {"summary", P::Special, C::Phrasing, "", "details", ""}},
     {"sup", {"sup", P::Phrasing, C::Phrasing, "", "", ""}},
+    {"svg", {"svg", P::Phrasing, C::Foreign, "", "", ""}},
     {"table", {"table", P::Flow, C::Table, "", "", "border"}},
     {"tbody", {"tbody", P::Special, C::RowGroup, "", "table", ""}},
     {"td", {"td", P::Special, C::Flow, "", "tr", "colspan rowspan headers"}},
@@ -508,6 +510,31 @@ const Element* FindElement(std::string_view lowerName) {
     auto found = std::lower_bound(std::begin(kElements), std::end(kElements), lowerName,
                                   [](const Entry& entry, std::string_view name) { return entry.source < name; });
     return found != std::end(kElements) && found->source == lowerName ? &found->element : nullptr;
+}
+
+// The elements of SVG 1.1 and of presentation MathML (content MathML stands only in
+// annotations, which are left out with their content).
+constexpr std::string_view kSvgElements =
+    "a altGlyph altGlyphDef altGlyphItem animate animateColor animateMotion animateTransform circle clipPath "
+    "color-profile cursor defs desc ellipse feBlend feColorMatrix feComponentTransfer feComposite "
+    "feConvolveMatrix feDiffuseLighting feDisplacementMap feDistantLight feFlood feFuncA feFuncB feFuncG feFuncR "
+    "feGaussianBlur feImage feMerge feMergeNode feMorphology feOffset fePointLight feSpecularLighting "
+    "feSpotLight feTile feTurbulence filter font font-face font-face-format font-face-name font-face-src "
+    "font-face-uri foreignObject g glyph glyphRef hkern image line linearGradient marker mask metadata "
+    "missing-glyph mpath path pattern polygon polyline radialGradient rect script set stop style svg switch "
+    "symbol text textPath title tref tspan use view vkern";
+constexpr std::string_view kSvgTextElements = "a altGlyph desc script style text textPath title tref tspan";
+constexpr std::string_view kMathMlElements =
+    "annotation maction maligngroup malignmark menclose merror mfenced mfrac mglyph mi mlabeledtr mlongdiv "
+    "mmultiscripts mn mo mover mpadded mphantom mprescripts mroot mrow ms mscarries mscarry msgroup msline "
+    "mspace msqrt msrow mstack mstyle msub msubsup msup mtable mtd mtext mtr munder munderover none semantics";
+constexpr std::string_view kMathMlTextElements = "annotation mi mn mo ms mtext";
+
+ForeignRule FindForeignElement(ForeignLanguage language, std::string_view name) {
+    const bool svg = language == ForeignLanguage::Svg;
+    if (ListHas(svg ? kSvgTextElements : kMathMlTextElements, name))
+        return ForeignRule::TextElement;
+    return ListHas(svg ? kSvgElements : kMathMlElements, name) ? ForeignRule::Element : ForeignRule::Unknown;
 }
 
 bool IsDiscarded(std::string_view lowerName) {

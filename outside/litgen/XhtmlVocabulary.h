@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "markup/ForeignNames.h"
+
 namespace litgen::xhtml {
 
 // Where an element may stand and what its children may be.
@@ -33,6 +35,7 @@ enum class Content {
     Select,      // option and optgroup children
     Text,        // text only (title, style, script, textarea, option)
     Empty,       // no children: a void element, or an iframe (written with an end tag)
+    Foreign,     // SVG or MathML (svg, math): their own elements, written in their namespace
 };
 
 enum class Place {
@@ -79,6 +82,13 @@ struct MappedAttributes {
 // is kept as a "data-" attribute, as is any attribute it may not carry.
 MappedAttributes MapAttributes(const Element& element, std::string_view sourceName,
                                const std::vector<Attribute>& attributes, std::string_view parent = {});
+
+// SVG and MathML inside a content document. An element of the language that the EPUB
+// checker's schema knows is kept with its attributes; other elements are left out (their
+// content is read on), and text is kept only in the elements that hold text.
+using ForeignLanguage = leaf::markup::ForeignLanguage;
+enum class ForeignRule { Unknown, Element, TextElement };
+ForeignRule FindForeignElement(ForeignLanguage language, std::string_view name);
 
 // Whether a space-separated list of the vocabulary (an element's parents, a rule's
 // elements or roles) holds the name.
