@@ -298,6 +298,36 @@ const Case kCases[] = {
     {"DirectionLeavesStyleElements", "page.htm",
      "<style>p { direction: rtl } a:hover { color: red; unicode-bidi: bidi-override; }</style><p>x</p>",
      {"<style>p { } a:hover { color: red; }</style>"}, {"direction", "bidi"}},
+    // Lists keep what their items hold; a div in a definition list groups terms and descriptions.
+    {"ListsKeepTheirItemsContent", "page.htm",
+     "<ol><li>one<ul><li>A</li></ul></li></ol><dl><dt>t</dt><dd><p>x</p><div>y</div></dd></dl>"
+     "<dl><div><dt>a</dt><dd>b</dd></div></dl>",
+     {"<ol><li>one<ul><li>A</li></ul></li></ol>", "<dl><dt>t</dt><dd><p>x</p><div>y</div></dd></dl>",
+      "<dl><div><dt>a</dt><dd>b</dd></div></dl>"},
+     {"<span>", "<dd></dd>"}},
+    // SVG in its namespace, names in their case; links to items written to them, links to
+    // nothing, data- attributes, unknown prefixes and elements left out; HTML in a
+    // foreignObject says its namespace.
+    {"InlineSvgKeptInItsNamespace", "page.htm",
+     "<p>d <svg viewBox=\"0 0 9 9\" xmlns=\"http://www.w3.org/2000/svg\" xmlns:ink=\"x\" ink:label=\"l\" "
+     "data-x=\"1\"><defs><linearGradient id=\"g\"><stop offset=\"0\"/></linearGradient></defs>"
+     "<a xlink:href=\"other.htm\"><text x=\"1\">T &lt; U</text></a><a href=\"missing.htm\"><rect/></a>"
+     "<use href=\"#g\"/><image xlink:href=\"pic.png\"/><blink>stray<circle r=\"1\"/></blink>"
+     "<foreignObject width=\"9\"><div>html</div></foreignObject></svg></p>",
+     {"<p>d <svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+      "viewBox=\"0 0 9 9\"><defs><linearGradient id=\"g\"><stop offset=\"0\" /></linearGradient></defs>",
+      "<a xlink:href=\"other.htm\"><text x=\"1\">T &lt; U</text></a><a><rect /></a>",
+      "<use xlink:href=\"#g\" /><image xlink:href=\"pic.png\" /><circle r=\"1\" />",
+      "<foreignObject width=\"9\"><div xmlns=\"http://www.w3.org/1999/xhtml\">html</div></foreignObject></svg></p>"},
+     {" ink:", "xmlns:ink", "data-x", "missing", "blink", "stray"}},
+    {"MathMlKeptInItsNamespace", "page.htm",
+     "<p><math display=\"block\" xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics><mrow><mi>x</mi>"
+     "<mo>=</mo><msup><mi>b</mi><mn>2</mn></msup></mrow><annotation encoding=\"application/x-tex\">x=b^2"
+     "</annotation><annotation-xml encoding=\"MathML-Content\"><apply/></annotation-xml></semantics></math></p>",
+     {"<p><math xmlns=\"http://www.w3.org/1998/Math/MathML\" display=\"block\"><semantics><mrow><mi>x</mi><mo>=</mo>"
+      "<msup><mi>b</mi><mn>2</mn></msup></mrow><annotation encoding=\"application/x-tex\">x=b^2</annotation>"
+      "</semantics></math></p>"},
+     {"apply", "annotation-xml"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Markup, XhtmlSerializerCase, ::testing::ValuesIn(kCases),
@@ -326,6 +356,30 @@ TEST(XhtmlSerializer, CountsWhatItChangedAndCollectsLinksAndIds) {
     sound.Finish();
     EXPECT_EQ(0u, sound.GetChanges().Total());
     EXPECT_FALSE(sound.HasScript());
+}
+
+// A page says whether it holds SVG or MathML, and what of them could not be kept is counted.
+TEST(XhtmlSerializer, SaysWhichForeignContentItHoldsAndCountsWhatItLeftOut) {
+    struct {
+        const char* markup;
+        bool svg, mathMl;
+        size_t elements, attributes, links;
+    } cases[] = {
+        {"<p>plain</p>", false, false, 0, 0, 0},
+        {"<svg><g id=\"a\"><rect id=\"a\"/></g></svg>", true, false, 0, 1, 0},
+        {"<math><mi>x</mi><blink>b</blink></math>", false, true, 2, 0, 0},
+        {"<svg><a xlink:href=\"missing.htm\"><text>t</text></a>loose</svg><math/>", true, true, 1, 1, 1},
+    };
+    for (const auto& test : cases) {
+        CXhtmlSerializer page("page.htm", "page.htm", LookUp);
+        Stream(page, test.markup);
+        const std::string document = page.Finish();
+        EXPECT_EQ(test.svg, page.HasSvg()) << test.markup;
+        EXPECT_EQ(test.mathMl, page.HasMathMl()) << test.markup;
+        EXPECT_EQ(test.elements, page.GetChanges().elements) << test.markup << "\n" << document;
+        EXPECT_EQ(test.attributes, page.GetChanges().attributes) << test.markup << "\n" << document;
+        EXPECT_EQ(test.links, page.GetChanges().links) << test.markup << "\n" << document;
+    }
 }
 
 // A role kept as data is counted as any attribute kept only as data, on the document's
