@@ -846,8 +846,9 @@ void CXhtmlSerializer::StartForeignElement(const std::u16string& name, const Att
     const std::string element = root ? std::string(svg ? "svg" : "math") : leaf::Utf16ToUtf8(name);
     const ForeignRule kind = root ? ForeignRule::Element : litgen::xhtml::FindForeignElement(language, element);
     const bool parentHoldsText = !root && m_frames.back().holdsText;
-    if (kind == ForeignRule::Unknown) {
-        // An element the language does not have: left out, its content read on.
+    const auto leaveOut = [&] {
+        // An element the language does not have, or one that lacks what it cannot stand
+        // without: left out, its content read on.
         ++m_changes.elements;
         if (hasContent) {
             PushFrame(&kForeign, false, false, owner);
@@ -855,6 +856,9 @@ void CXhtmlSerializer::StartForeignElement(const std::u16string& name, const Att
             m_frames.back().holdsText = parentHoldsText;
             ++m_inputDepth;
         }
+    };
+    if (kind == ForeignRule::Unknown) {
+        leaveOut();
         return;
     }
     std::string tag = "<" + element;
@@ -897,6 +901,16 @@ void CXhtmlSerializer::StartForeignElement(const std::u16string& name, const Att
             m_scripted = true;
         written.insert(key);
         tag += ' ' + key + "=\"" + litgen::EscapeXmlAttribute(value, &m_changes.characters) + '"';
+    }
+    // What SVG's schema requires: a gradient stop's offset (0 when left out) and a path's
+    // data; a picture or a use without the link that names what it shows goes.
+    if (svg && element == "stop" && !written.contains("offset"))
+        tag += " offset=\"0\"";
+    if (svg && element == "path" && !written.contains("d"))
+        tag += " d=\"\"";
+    if (svg && (element == "image" || element == "use") && !written.contains("xlink:href")) {
+        leaveOut();
+        return;
     }
     if (element == "script")
         m_scripted = true;

@@ -369,6 +369,9 @@ TEST(XhtmlSerializer, SaysWhichForeignContentItHoldsAndCountsWhatItLeftOut) {
         {"<svg><g id=\"a\"><rect id=\"a\"/></g></svg>", true, false, 0, 1, 0},
         {"<math><mi>x</mi><blink>b</blink></math>", false, true, 2, 0, 0},
         {"<svg><a xlink:href=\"missing.htm\"><text>t</text></a>loose</svg><math/>", true, true, 1, 1, 1},
+        // what the schema requires: a stop's offset and a path's data given, a picture
+        // whose link names nothing left out
+        {"<svg><stop/><path/><image xlink:href=\"missing.png\"/></svg>", true, false, 1, 1, 1},
     };
     for (const auto& test : cases) {
         CXhtmlSerializer page("page.htm", "page.htm", LookUp);
@@ -379,6 +382,10 @@ TEST(XhtmlSerializer, SaysWhichForeignContentItHoldsAndCountsWhatItLeftOut) {
         EXPECT_EQ(test.elements, page.GetChanges().elements) << test.markup << "\n" << document;
         EXPECT_EQ(test.attributes, page.GetChanges().attributes) << test.markup << "\n" << document;
         EXPECT_EQ(test.links, page.GetChanges().links) << test.markup << "\n" << document;
+        EXPECT_EQ(std::string::npos, document.find("<image")) << document;
+        if (document.find("<stop") != std::string::npos) {
+            EXPECT_NE(std::string::npos, document.find("<stop offset=\"0\" /><path d=\"\" />")) << document;
+        }
     }
 }
 
