@@ -519,7 +519,7 @@ bool CHtmlConverter::TrackForeignContent(const std::string& name, BOOL endTag, b
         return true;
     }
     if (m_foreign != leaf::markup::ForeignLanguage::None && !endTag && m_foreignHtml <= 0 && EndsForeignContent(name)) {
-        // A block of HTML where SVG or MathML is written means their end tag was left
+        // An HTML element where SVG or MathML is written means their end tag was left
         // out: the content ends there, as HTML readers end it.
         m_foreign = leaf::markup::ForeignLanguage::None;
         m_foreignRoots = m_foreignHtml = 0;

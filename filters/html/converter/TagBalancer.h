@@ -10,13 +10,13 @@
 // name first (a second <p>); a list item closes only the open item of its own list (the
 // items of a nested list, or of a list inside a div, stand inside their outer item), and
 // a definition term or description closes either. Elements of inline SVG and MathML are
-// closed by the end of an enclosing element, never by the start of a sibling.
+// closed by the end of an enclosing element or by the start of an HTML element (their
+// end tags were left out), never by the start of a sibling.
 //
 // Every step consumes a node, removes one, or closes an open element, and every lookup
 // (the innermost element of a name, the innermost element that a block closes, the
 // innermost open container and list item, the next end tag of a name in the current
-// group) takes constant time, so the work is linear in
-// the number of tags. Reopening an element after a misnested end tag is the one step that
+// group) takes constant time, so the work is linear in the number of tags. Reopening an element after a misnested end tag is the one step that
 // adds tags; it is limited by a budget, so hostile input cannot make the output grow
 // without bound. Nothing recurses.
 
