@@ -17,7 +17,7 @@ constexpr UINT kMenu = 734;
 constexpr UINT kScrollDelay = 300;
 constexpr int kScrollMargin = 10;
 constexpr UINT kScrollInterval = 100;
-constexpr const char* kSiteFilter = "HTML Files (*.htm; *.html)|*.htm;*.html|All Files (*.*)|*.*||";
+constexpr UINT kSiteFilter = 580;
 }  // namespace
 
 CLeafcraftStructNavView::CLeafcraftStructNavView() : CLeafcraftBaseView(IDD, kBanner, kMenu) {
@@ -224,7 +224,7 @@ void CLeafcraftStructNavView::OnBrowseSite() {
     CLCTourSite* link = record ? record->GetSite(site) : nullptr;
     if (!link) return;
     leaf::ui::FileDialogRequest request;
-    request.filter = kSiteFilter;
+    request.filter = leaf::ui::LoadResString(kSiteFilter).str();
     request.initialFolder = document->m_strSourceFolder.str();
     std::vector<std::string> chosen = leaf::ui::People().ChooseFiles(GetWidget(), request);
     if (chosen.empty() || chosen.front().empty()) return;
