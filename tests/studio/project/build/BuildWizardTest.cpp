@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QTreeView>
+#include <QHeaderView>
+#include <QCoreApplication>
 #include <filesystem>
 
 #include "platform/base/File.h"
@@ -481,6 +484,21 @@ TEST_F(BuildWizardTest, MessageListTakesItsColumnsFromTheStringTable) {
     EXPECT_EQ(CString("n/a"), list->GetItemText(1, 1));
     EXPECT_EQ(CString("12"), list->GetItemText(1, 2));
     EXPECT_EQ(1, list->GetItemImage(1));
+
+    // On the result page as the wizard shows it, every heading and text shows whole: the
+    // codes beside their pictures and a long detail too.
+    CBuildWizardSheet::AddMessageToList(
+        *list, CBuildMessage(1, 2003, "The manifest lists the picture twice; the second entry was left out of the book.",
+                             "/work/a-rather-long-file-name-of-a-chapter.htm", 12345));
+    host.GetWidget()->resize(420, 360);
+    host.GetWidget()->show();
+    QCoreApplication::processEvents();
+    auto* tree = qobject_cast<QTreeView*>(list->View());
+    ASSERT_NE(nullptr, tree);
+    for (int column = 0; column < 4; ++column) {
+        EXPECT_GE(list->GetColumnWidth(column), list->View()->sizeHintForColumn(column)) << "column " << column;
+        EXPECT_GE(list->GetColumnWidth(column), tree->header()->sectionSizeHint(column)) << "column " << column;
+    }
     host.DestroyWindow();
 }
 
