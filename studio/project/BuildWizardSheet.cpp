@@ -1,9 +1,7 @@
 #include "studio/project/BuildWizardSheet.h"
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QStyle>
-#include <QTreeView>
 #include <algorithm>
 #include <unistd.h>
 
@@ -56,17 +54,6 @@ CString WithoutTrailingSeparators(CString folder) {
     while (folder.GetLength() > 1 && (folder.Right(1) == "/" || folder.Right(1) == "\\"))
         folder = folder.Left(folder.GetLength() - 1);
     return folder;
-}
-
-// Grows each column of the message list to show its heading and its texts whole (a code
-// beside its picture, a long detail); a column never shrinks below the width it has.
-void FitColumnsToTexts(CListCtrl& list) {
-    auto* tree = qobject_cast<QTreeView*>(list.View());
-    if (!tree) return;
-    for (int column = 0; column < list.GetColumnCount(); ++column) {
-        const int needed = std::max(list.View()->sizeHintForColumn(column), tree->header()->sectionSizeHint(column));
-        if (list.GetColumnWidth(column) < needed) list.SetColumnWidth(column, needed);
-    }
 }
 
 // The small images of the message list: none, error, warning, plain message.
@@ -590,11 +577,7 @@ void CBuildWizardSheet::InitMessageList(CListCtrl& list) {
         list.InsertColumn(column++, name.c_str(), std::atoi(format.c_str()) == 1 ? LVCFMT_RIGHT : LVCFMT_LEFT,
                           std::atoi(width.c_str()));
     }
-    // The columns keep their widths (the list scrolls sideways) instead of the last one
-    // taking only what the others leave of a narrow list.
-    if (auto* tree = qobject_cast<QTreeView*>(list.View()))
-        tree->header()->setStretchLastSection(false);
-    FitColumnsToTexts(list);
+    list.GrowColumnsToTexts();
 }
 
 void CBuildWizardSheet::AddMessageToList(CListCtrl& list, const CBuildMessage& message) {
@@ -611,5 +594,5 @@ void CBuildWizardSheet::AddMessageToList(CListCtrl& list, const CBuildMessage& m
         line.Format("%d", static_cast<int>(message.m_nLineNum));
     list.SetItemText(row, 2, line.c_str());
     list.SetItemText(row, 3, message.m_strMessage.c_str());
-    FitColumnsToTexts(list);
+    list.GrowColumnsToTexts();
 }
