@@ -15,8 +15,12 @@ foreach(target ${leaf_installed_targets})
             LIBRARY DESTINATION ${LEAF_INSTALL_LIBDIR})
   endif()
 endforeach()
+# What the programs read beside themselves, as the build puts it beside them: the metadata
+# definition file and the contents styles (TOCStyle/*.htt) of leafstudio.
 if(TARGET leafstudio)
   install(FILES ${CMAKE_SOURCE_DIR}/studio/workspace/leafstudio.dat DESTINATION ${LEAF_INSTALL_LIBDIR})
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/studio/TOCStyle DESTINATION ${LEAF_INSTALL_LIBDIR}
+          FILES_MATCHING PATTERN "*.htt")
 endif()
 # The reading program's stand-in lies in a folder of its own, which its registration names.
 if(TARGET reader_standin)

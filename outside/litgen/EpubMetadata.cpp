@@ -4,6 +4,7 @@
 #include <cctype>
 #include <set>
 
+#include "common/LanguageTag.h"
 #include "outside/litgen/XmlText.h"
 #include "platform/base/CString.h"
 #include "platform/base/TextEncoding.h"
@@ -102,28 +103,7 @@ bool IsRelatorCode(const std::string& role) {
 
 }  // namespace
 
-bool IsLanguageTag(const std::string& tag) {
-    if (tag.empty())
-        return false;
-    size_t start = 0;
-    bool first = true;
-    while (start <= tag.size()) {
-        size_t end = tag.find('-', start);
-        if (end == std::string::npos)
-            end = tag.size();
-        const size_t length = end - start;
-        if (length < 1 || length > 8)
-            return false;
-        for (size_t i = start; i < end; ++i) {
-            const auto ch = static_cast<unsigned char>(tag[i]);
-            if (!(std::isalpha(ch) && ch < 0x80) && !(first ? false : std::isdigit(ch)))
-                return false;
-        }
-        first = false;
-        start = end + 1;
-    }
-    return true;
-}
+bool IsLanguageTag(const std::string& tag) { return leaf::IsLanguageTag(tag); }
 
 bool IsXmlId(const std::string& text) {
     if (text.empty() || !leaf::IsValidUtf8(text))

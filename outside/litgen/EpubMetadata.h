@@ -39,8 +39,7 @@ struct EpubMetadata {
 EpubMetadata MakeEpubMetadata(const CPackageManifest& package, const std::string& fallbackTitle,
                               const std::string& modified, const std::string& coverItemId);
 
-// Whether a text is a well-formed language tag (BCP 47 syntax: subtags of letters and
-// digits, 1 to 8 characters, the first of letters).
+// Whether a text is a well-formed language tag (BCP 47: common/LanguageTag.h).
 bool IsLanguageTag(const std::string& tag);
 
 // Whether a text is an XML name without a colon, as ids must be.

@@ -88,9 +88,25 @@ CArchive::~CArchive()
     m_closed = true;
 }
 
+CArchiveException CArchive::MakeException(int cause) const
+{
+    CArchiveException error(cause, m_file ? m_file->GetFilePath().c_str() : nullptr);
+    if (m_readingClass) error.m_strRecord = m_readingClass;
+    if (m_file && IsLoading()) {
+        try {
+            const ULONGLONG position = m_file->GetPosition();
+            const size_t unread = m_buffer.size() - m_readPosition;
+            if (position >= unread) error.m_offset = static_cast<LONGLONG>(position - unread);
+        } catch (...) {
+            // Where it stopped stays unknown.
+        }
+    }
+    return error;
+}
+
 void CArchive::Fail(int cause) const
 {
-    throw CArchiveException(cause, m_file ? m_file->GetFilePath().c_str() : nullptr);
+    throw MakeException(cause);
 }
 
 void CArchive::Flush()
@@ -377,8 +393,18 @@ CObject* CArchive::ReadTaggedObject(const CRuntimeClass* expectedClass)
         std::string name(nameLength, '\0');
         if (nameLength > 0) ReadExactly(name.data(), nameLength);
         runtimeClass = CRuntimeClass::FromName(name);
-        if (!runtimeClass) Fail(CArchiveException::badClass);
-        if (classSchema > runtimeClass->m_wSchema) Fail(CArchiveException::badSchema);
+        if (!runtimeClass) {
+            CArchiveException error = MakeException(CArchiveException::badClass);
+            error.m_strRecord = name;
+            throw error;
+        }
+        if (classSchema > runtimeClass->m_wSchema) {
+            CArchiveException error = MakeException(CArchiveException::badSchema);
+            error.m_strRecord = runtimeClass->m_lpszClassName;
+            error.m_schemaFound = classSchema;
+            error.m_schemaKnown = runtimeClass->m_wSchema;
+            throw error;
+        }
         schema = classSchema;
         if (m_loaded.size() > kMaxIndex) Fail(CArchiveException::badIndex);
         m_loaded.push_back({runtimeClass, schema, nullptr});
@@ -395,16 +421,23 @@ CObject* CArchive::ReadTaggedObject(const CRuntimeClass* expectedClass)
         Fail(CArchiveException::badIndex);
     }
 
-    if (expectedClass && runtimeClass != expectedClass) Fail(CArchiveException::badClass);
+    if (expectedClass && runtimeClass != expectedClass) {
+        CArchiveException error = MakeException(CArchiveException::badClass);
+        error.m_strRecord = runtimeClass->m_lpszClassName;
+        throw error;
+    }
     std::unique_ptr<CObject> object(runtimeClass->CreateObject());
     if (!object) Fail(CArchiveException::badClass);
     if (m_loaded.size() > kMaxIndex) Fail(CArchiveException::badIndex);
     m_loaded.push_back({nullptr, 0, object.get()});
 
     UINT outerSchema = m_objectSchema;
+    const char* outerClass = m_readingClass;
     m_objectSchema = schema;
+    m_readingClass = runtimeClass->m_lpszClassName;
     object->Serialize(*this);   // a failure deletes the half-read object
     m_objectSchema = outerSchema;
+    m_readingClass = outerClass;
     return object.release();
 }
 

@@ -60,6 +60,14 @@ public:
 
     int m_cause;
     CString m_strFileName;
+    // Where reading stopped, as far as the archive knows it: the byte offset in the file
+    // (-1 when unknown); the class of the record being read, or of the record refused
+    // (empty outside any record); for badSchema, the schema found and the highest one
+    // the reader knows (0 when unknown).
+    LONGLONG m_offset = -1;
+    CString m_strRecord;
+    UINT m_schemaFound = 0;
+    UINT m_schemaKnown = 0;
 
 private:
     mutable std::string m_message;
@@ -184,6 +192,10 @@ public:
     UINT GetObjectSchema();
     void SetObjectSchema(UINT schema) { m_objectSchema = schema; }
 
+    // An exception of the cause that names the file, the offset reached and the record
+    // being read, for a reader that finds its own data wrong.
+    CArchiveException MakeException(int cause) const;
+
 private:
     void FillBuffer(size_t wanted);
     void WriteTag(DWORD index, bool isClass);
@@ -198,6 +210,7 @@ private:
     bool m_atEndOfFile = false;
     bool m_closed = false;
     UINT m_objectSchema = static_cast<UINT>(-1);
+    const char* m_readingClass = nullptr;   // the class of the record being read
 
     // Storing: the index given to each class and object; loading: what each index names.
     DWORD m_nextIndex = 1;

@@ -134,6 +134,16 @@ BOOL CListCtrl::SetColumnWidth(int column, int width) {
     return TRUE;
 }
 
+void CListCtrl::GrowColumnsToTexts() {
+    auto* tree = qobject_cast<QTreeView*>(View());
+    if (!tree) return;
+    tree->header()->setStretchLastSection(false);
+    for (int column = 0; column < GetColumnCount(); ++column) {
+        const int needed = std::max(View()->sizeHintForColumn(column), tree->header()->sectionSizeHint(column));
+        if (tree->columnWidth(column) < needed) tree->setColumnWidth(column, needed);
+    }
+}
+
 CString CListCtrl::GetColumnHeading(int column) const {
     QStandardItemModel* model = Model();
     if (!model || !model->horizontalHeaderItem(column)) return {};

@@ -36,6 +36,10 @@ public:
     int GetColumnCount() const;
     int GetColumnWidth(int column) const;
     BOOL SetColumnWidth(int column, int width);
+    // Widens each column that is narrower than its heading or one of its texts needs to
+    // show them whole; no column gets narrower. The last column no longer takes the rest
+    // of a narrow list instead of its width: the list scrolls sideways.
+    void GrowColumnsToTexts();
     CString GetColumnHeading(int column) const;
 
     int InsertItem(int index, const char* text, int image = -1);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/ui/Dialog.h"
+#include "platform/ui/FileDialogFilter.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WindowPlacement.h"
@@ -27,18 +28,8 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
 
-// "Text (*.txt)|*.txt|All (*.*)|*.*|" becomes Qt's "Text (*.txt);;All (*.*)".
-QString QtFilter(const std::string& filter) {
-    QStringList parts = Q(filter).split('|');
-    QStringList entries;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i].isEmpty()) continue;
-        QString patterns = parts[i + 1];
-        patterns.replace(';', ' ');
-        entries << (parts[i].contains('(') ? parts[i] : parts[i] + " (" + patterns + ")");
-    }
-    return entries.join(";;");
-}
+// The system's filter as Qt's filter text: its entries joined by ";;".
+QString QtFilter(const std::string& filter) { return FileDialogNameFilters(filter).join(";;"); }
 
 // On a display that nobody sees (the offscreen platform of headless runs) there is no
 // person to answer: questions get the answer of Escape, and modal dialogs end at once,

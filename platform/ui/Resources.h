@@ -30,6 +30,8 @@ public:
     void Clear();
 
     const std::string* FindString(UINT id) const;
+    // The whole string table, by id.
+    const std::map<UINT, std::string>& Strings() const { return m_strings; }
     const ResourceNode* FindDialog(UINT id) const;
     const ResourceNode* FindMenu(UINT id) const;
     const std::vector<AcceleratorEntry>* FindAccelerators(UINT id) const;

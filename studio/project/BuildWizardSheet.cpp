@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QStyle>
+#include <algorithm>
 #include <unistd.h>
 
 #include "common/ContentType.h"
@@ -21,6 +22,7 @@
 #include "studio/project/BuildOutputPage.h"
 #include "studio/project/BuildProgressPage.h"
 #include "studio/project/GuideDefaults.h"
+#include "studio/project/LCTour.h"
 #include "studio/project/LeafcraftDoc.h"
 #include "studio/project/MetaDataDefinition.h"
 #include "studio/project/PathHelpers.h"
@@ -32,6 +34,7 @@ constexpr UINT kCaptionString = 513;
 constexpr UINT kTableOfContentsString = 516;
 constexpr UINT kMoreFilesString = 700;
 constexpr UINT kMessageColumnsString = 565;
+constexpr UINT kAddToursFailed = 10200;
 // More missing or external files than this are summarised in one line.
 constexpr LONG kListedFiles = 9;
 
@@ -266,12 +269,13 @@ void CBuildWizardSheet::RunBuildSteps() {
         return;
     }
     m_pDoc->UpdateSourceFolder();
-    if (!WriteDefaultGuideFiles() || !AddSourceFiles() || !AddMetaDataItems() || !AddGuideItems()) {
+    if (!WriteDefaultGuideFiles() || !AddSourceFiles() || !AddMetaDataItems() || !AddGuideItems() || !AddTours()) {
         DeleteDefaultGuideFiles();
         PressWizardButton(PSBTN_BACK);
         return;
     }
-    // A project without a table of contents simply gets no tour.
+    // A project without a tour of its own gets the tour of its table of contents; one
+    // without a table of contents simply gets no tour.
     if (m_pDoc->GetTourCount() == 0)
         m_sdk.CreateTourFromTOC(0);
 
@@ -458,13 +462,16 @@ BOOL CBuildWizardSheet::AddMetaDataItems() {
     return TRUE;
 }
 
-BOOL CBuildWizardSheet::AddGuideItems() {
+CString CBuildWizardSheet::RelativeToSourceFolder(const CString& path) const {
     const CString prefix = GetSourceFolder() + "/";
+    return StartsWithNoCase(path, prefix) ? path.Mid(prefix.GetLength()) : path;
+}
+
+BOOL CBuildWizardSheet::AddGuideItems() {
     for (const auto& [type, item] : m_pDoc->m_guideItems) {
         if (!item || item->m_strPath.IsEmpty())
             continue;
-        const CString href =
-            StartsWithNoCase(item->m_strPath, prefix) ? item->m_strPath.Mid(prefix.GetLength()) : item->m_strPath;
+        const CString href = RelativeToSourceFolder(item->m_strPath);
         CString title;
         if (const CGuideTypeDefinition* definition = GuideDefinition(type))
             title = definition->m_strTitle;
@@ -485,6 +492,30 @@ BOOL CBuildWizardSheet::AddGuideItems() {
         }
         if (!m_sdk.AddGuideItem(title.c_str(), type.c_str(), href.c_str())) {
             ShowMessage(MB_OK | MB_ICONEXCLAMATION, 10119, static_cast<LONG>(m_sdk.GetErrorCode()));
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+BOOL CBuildWizardSheet::AddTours() {
+    for (int i = 0; i < m_pDoc->GetTourCount(); ++i) {
+        const CLCTour* tour = m_pDoc->GetTour(i);
+        if (!tour)
+            continue;
+        // A tour made in the Navigation workspace has no id; the package names each tour
+        // by one, so it gets one of its place.
+        CString id = tour->m_strID;
+        if (id.IsEmpty())
+            id.Format("tour%d", i + 1);
+        const LONG index = m_sdk.AddTour(tour->m_strTitle.c_str(), id.c_str());
+        bool added = m_sdk.GetErrorCode() == LCERR_NONE;
+        for (int j = 0; added && j < tour->GetSiteCount(); ++j)
+            if (const CLCTourSite* site = tour->GetSite(j); site && !site->m_strHref.IsEmpty())
+                added = m_sdk.AddTourSite(index, site->m_strTitle.c_str(),
+                                          RelativeToSourceFolder(site->m_strHref).c_str()) == TRUE;
+        if (!added) {
+            ShowMessage(MB_OK | MB_ICONEXCLAMATION, kAddToursFailed, static_cast<LONG>(m_sdk.GetErrorCode()));
             return FALSE;
         }
     }
@@ -546,6 +577,7 @@ void CBuildWizardSheet::InitMessageList(CListCtrl& list) {
         list.InsertColumn(column++, name.c_str(), std::atoi(format.c_str()) == 1 ? LVCFMT_RIGHT : LVCFMT_LEFT,
                           std::atoi(width.c_str()));
     }
+    list.GrowColumnsToTexts();
 }
 
 void CBuildWizardSheet::AddMessageToList(CListCtrl& list, const CBuildMessage& message) {
@@ -562,4 +594,5 @@ void CBuildWizardSheet::AddMessageToList(CListCtrl& list, const CBuildMessage& m
         line.Format("%d", static_cast<int>(message.m_nLineNum));
     list.SetItemText(row, 2, line.c_str());
     list.SetItemText(row, 3, message.m_strMessage.c_str());
+    list.GrowColumnsToTexts();
 }

@@ -79,10 +79,14 @@ public:
     BOOL AddSourceFiles();
     BOOL AddMetaDataItems();
     BOOL AddGuideItems();
+    // The project's tours, in order (the first is the book's default), with their sites.
+    BOOL AddTours();
     const std::vector<CString>& GetDefaultGuideFiles() const { return m_defaultGuideFiles; }
 
 private:
     void RunBuildSteps();
+    // A path inside the common source folder relative to it; any other path as it is.
+    CString RelativeToSourceFolder(const CString& path) const;
     // Asks about the files of one collection (13003 or 13004); TRUE to go on.
     BOOL ConfirmFileList(IDispatch* collection, UINT messageId, bool withSourceFolder);
 

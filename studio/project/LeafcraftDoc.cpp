@@ -17,6 +17,7 @@
 #include "studio/project/AutoSaveHost.h"
 #include "studio/project/MetaDataDefinition.h"
 #include "studio/project/PathHelpers.h"
+#include "studio/project/ProjectLoadError.h"
 #include "studio/project/WordPropertyReader.h"
 #include "studio/workspace/LocateSourceDlg.h"
 #include "studio/workspace/WarningDlg.h"
@@ -178,7 +179,13 @@ void CLeafcraftDoc::SerializeLoad(CArchive& archive)
     m_fontChoices.clear();
     DWORD version = 0;
     archive >> version;
-    if (version == 0 || version > kFileVersion) throw CArchiveException(CArchiveException::badSchema);
+    if (version == 0) throw archive.MakeException(CArchiveException::genericException);
+    if (version > kFileVersion) {
+        CArchiveException newer = archive.MakeException(CArchiveException::badSchema);
+        newer.m_schemaFound = version;
+        newer.m_schemaKnown = kFileVersion;
+        throw newer;
+    }
     if (version < 5) {
         LoadOldVersion(archive, version);
         return;
@@ -337,6 +344,17 @@ BOOL CLeafcraftDoc::OnNewDocument()
 
     if (leaf::AutoSaveHost* host = leaf::GetAutoSaveHost()) host->TakeAutoSaveCopy();
     return TRUE;
+}
+
+void CLeafcraftDoc::ReportSaveLoadException(const char* path, std::exception_ptr error, BOOL saving,
+                                            UINT defaultPromptId)
+{
+    const std::string cause = saving ? std::string() : leaf::DescribeProjectLoadError(path ? path : "", error);
+    if (cause.empty()) {
+        CDocument::ReportSaveLoadException(path, error, saving, defaultPromptId);
+        return;
+    }
+    AfxMessageBox(cause.c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 BOOL CLeafcraftDoc::OnOpenDocument(const char* path)

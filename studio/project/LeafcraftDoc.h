@@ -46,6 +46,8 @@ public:
     void DeleteContents() override;
     BOOL OnNewDocument() override;
     BOOL OnOpenDocument(const char* path) override;
+    // A project that cannot be opened is reported with its file and the cause.
+    void ReportSaveLoadException(const char* path, std::exception_ptr error, BOOL saving, UINT defaultPromptId) override;
     BOOL OnSaveDocument(const char* path) override;
     void OnCloseDocument() override;
     // Reads (load) or writes the project to a file without touching the modified flag or

@@ -61,6 +61,14 @@ BOOL CLeafcraftSDK::CreateTourFromTOC(LONG flags) {
     return CallBool(sdkdispid::CreateTourFromTOC, {leaf::Variant(flags)});
 }
 
+LONG CLeafcraftSDK::AddTour(const char* title, const char* id) {
+    return Call(sdkdispid::AddTour, {leaf::Variant(title), leaf::Variant(id)}).ToLong();
+}
+
+BOOL CLeafcraftSDK::AddTourSite(LONG tourIndex, const char* title, const char* href) {
+    return CallBool(sdkdispid::AddTourSite, {leaf::Variant(tourIndex), leaf::Variant(title), leaf::Variant(href)});
+}
+
 BOOL CLeafcraftSDK::PrepareEBook() {
     return CallBool(sdkdispid::PrepareEBook);
 }

@@ -29,7 +29,7 @@ public:
     // be created (not registered, module missing) or the window cannot be made.
     virtual BOOL Create(const char* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
-    // The control's methods (dispatch ids 1-8, 10-16). A failure of the call itself
+    // The control's methods (dispatch ids 1-8, 10-18). A failure of the call itself
     // throws leaf::DispatchError, as the class library's dispatch exception.
     BOOL Initialize();
     LONG GetErrorCode();
@@ -40,6 +40,9 @@ public:
     BOOL AddMetaData(const char* name, const char* attributes, const char* value, LONG flags);
     BOOL AddGuideItem(const char* title, const char* type, const char* href);
     BOOL CreateTourFromTOC(LONG flags);
+    // The new tour's index (0 on failure too: GetErrorCode tells them apart).
+    LONG AddTour(const char* title, const char* id);
+    BOOL AddTourSite(LONG tourIndex, const char* title, const char* href);
     BOOL PrepareEBook();
     // String collections; the caller owns the returned reference (null when none).
     leaf::ComPtr<IDispatch> GetMissingFiles();

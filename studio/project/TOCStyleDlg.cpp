@@ -10,6 +10,7 @@
 #include "platform/ui/PeopleService.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/SimpleControls.h"
+#include "studio/project/PathHelpers.h"
 
 namespace {
 
@@ -454,6 +455,9 @@ void CTOCStyleDlg::OnOK() {
         m_styleName = name;
     }
     const CString path = leaf::toc::GetStylePath(m_styleName);
+    // The style folder beside the program is made when it is not there yet.
+    const CString folder = leaf::toc::GetStyleFolder();
+    if (!PathExists(folder.c_str())) CreateFolderTree(folder.c_str());
     if (!m_style.Save(path.c_str())) {
         AfxMessageBox(leaf::ui::FormatResString(IDS_NOT_VALID, path.c_str()).c_str(), MB_OK | MB_ICONEXCLAMATION);
         return;

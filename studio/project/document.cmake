@@ -19,6 +19,7 @@ add_library(leaf_studio_document STATIC
   ${CMAKE_CURRENT_LIST_DIR}/MetaDataDefinition.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PathHelpers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PrivateProfile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ProjectLoadError.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProjectPath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ReaderFolders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StringArchive.cpp

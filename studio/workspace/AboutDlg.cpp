@@ -89,6 +89,8 @@ BOOL CAboutDlg::OnInitDialog() {
             list->SetItemText(row, 2, date.c_str());
             ++row;
         }
+        // A component's long name, its version and its date show whole.
+        list->GrowColumnsToTexts();
     }
     CenterWindow();
     return TRUE;

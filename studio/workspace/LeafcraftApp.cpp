@@ -259,6 +259,12 @@ void CLeafcraftApp::RestoreAutoSave(const CString& path, const CString& key) {
     if (document) {
         document->SerializeToPath(path, TRUE);
         document->SetModifiedFlag(TRUE);
+        // It keeps no file name, but comes back under the name of the project it is a copy of.
+        const CString project = leaf::GetAppProfileString(key.c_str(), "Project", "");
+        if (!project.IsEmpty()) {
+            // The document's name (the project's own SetTitle is the book's title).
+            document->CDocument::SetTitle(leaf::path::FilePart(project.str()).c_str());
+        }
         m_pMainWnd->SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
         m_restored = TRUE;
     }

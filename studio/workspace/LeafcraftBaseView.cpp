@@ -41,10 +41,16 @@ protected:
                 QRect area(0, 0, widget->width(), band);
                 painter.fillRect(area, widget->palette().color(QPalette::Button));
                 const QPixmap& banner = m_view->GetBanner();
-                // Unscaled, left-aligned, centred vertically in the band.
+                // Unscaled, left-aligned, centred vertically in the band; a band wider
+                // than the picture (a maximised window) goes on in its last column, so the
+                // banner reaches the window's right edge.
                 if (!banner.isNull()) {
                     painter.setClipRect(area);
-                    painter.drawPixmap(0, (band - banner.height()) / 2, banner);
+                    const int top = (band - banner.height()) / 2;
+                    painter.drawPixmap(0, top, banner);
+                    if (widget->width() > banner.width())
+                        painter.drawPixmap(QRect(banner.width(), top, widget->width() - banner.width(), banner.height()),
+                                           banner, QRect(banner.width() - 1, 0, 1, banner.height()));
                 }
             }
             return true;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/PeopleService.h"
+#include "platform/ui/Resources.h"
 #include "studio/project/ApplicationLists.h"
 #include "studio/project/GuideTypeDefinition.h"
 #include "studio/project/LeafcraftDoc.h"
@@ -12,7 +13,7 @@ namespace {
 constexpr UINT kBanner = 333;
 constexpr UINT kMenu = 113;
 constexpr const char* kDynamicFilter = "<dynamic>";
-constexpr const char* kAllFilesFilter = "All Files (*.*)|*.*||";
+constexpr UINT kAllFilesFilter = 581;
 }  // namespace
 
 CLeafcraftCoverPageView::CLeafcraftCoverPageView() : CLeafcraftBaseView(IDD, kBanner, kMenu) {
@@ -106,7 +107,7 @@ void CLeafcraftCoverPageView::OnBrowse() {
     request.title = type->m_strTitle.str();
     // Types whose files are chosen among the sources offer every file.
     bool dynamic = type->m_strFilter.IsEmpty() || type->m_strFilter == kDynamicFilter;
-    request.filter = dynamic ? kAllFilesFilter : type->m_strFilter.str();
+    request.filter = dynamic ? leaf::ui::LoadResString(kAllFilesFilter).str() : type->m_strFilter.str();
     request.initialFolder = document->m_strSourceFolder.str();
     if (CLCCoverPage* item = document->GetGuideItem(type->m_strType, FALSE))
         if (item->m_nMode == CLCCoverPage::modeUser) request.initialName = item->m_strPath.str();

@@ -2,6 +2,7 @@
 
 #include <QCursor>
 
+#include "common/LanguageTag.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/ListBox.h"
@@ -21,6 +22,7 @@ IMPLEMENT_DYNCREATE(CLeafcraftPropertiesView, CLeafcraftBaseView)
 
 namespace {
 constexpr UINT kConfirmDelete = 13005;
+constexpr UINT kNotALanguageTag = 10201;
 constexpr UINT kContextMenu = 120;
 constexpr int kPropertiesItemMenu = 8;
 constexpr UINT kNotesGroup = 1028;
@@ -337,6 +339,8 @@ void CLeafcraftPropertiesView::OnValueDblClk(NMHDR*, LRESULT* result) {
     } else if (type == CMetaDataDefinition::promptList || type == CMetaDataDefinition::promptListMultiselect) {
         if (!entryRow) return;
         CNewValueDlg dialog(definition->m_strLabel.c_str(), static_cast<int>(definition->m_nMaxLength), this);
+        // The book's language is a language tag, which the e-book's readers understand.
+        if (definition->m_strName == "dc:Language") dialog.SetValueCheck(leaf::IsLanguageTag, kNotALanguageTag);
         if (RunDialog(dialog) != IDOK) return;
         leaf::SaveCustomValue(definition, dialog.GetValue());
         item->m_values = {dialog.GetValue()};

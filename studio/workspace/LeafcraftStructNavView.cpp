@@ -7,7 +7,10 @@
 #include "platform/ui/PeopleService.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/WinApp.h"
+#include "common/ContentType.h"
+#include "platform/base/Path.h"
 #include "studio/project/LeafcraftDoc.h"
+#include "studio/project/PathHelpers.h"
 
 IMPLEMENT_DYNCREATE(CLeafcraftStructNavView, CLeafcraftBaseView)
 
@@ -17,7 +20,20 @@ constexpr UINT kMenu = 734;
 constexpr UINT kScrollDelay = 300;
 constexpr int kScrollMargin = 10;
 constexpr UINT kScrollInterval = 100;
-constexpr const char* kSiteFilter = "HTML Files (*.htm; *.html)|*.htm;*.html|All Files (*.*)|*.*||";
+constexpr UINT kSiteFilter = 580;
+
+// What a site's item shows: its name where it has one, else its link.
+const CString& SiteText(const CLCTourSite& site) { return site.m_strTitle.IsEmpty() ? site.m_strHref : site.m_strTitle; }
+
+// Whether a site's link leads to a file: a path, absolute or within the source folder,
+// of a file that exists (a fragment aside).
+bool LinksToAFile(const CString& href, const CString& sourceFolder) {
+    CString file, fragment;
+    SplitFragment(href, file, fragment, FALSE);
+    if (file.IsEmpty()) return false;
+    if (!IsAbsolutePath(file.c_str())) file = CString(leaf::path::Join(sourceFolder.str(), file.str()));
+    return FileExists(file.c_str()) == TRUE;
+}
 }  // namespace
 
 CLeafcraftStructNavView::CLeafcraftStructNavView() : CLeafcraftBaseView(IDD, kBanner, kMenu) {
@@ -66,7 +82,7 @@ void CLeafcraftStructNavView::FillTourTree() {
         HTREEITEM item = m_tree.InsertItem(tour->m_strTitle.c_str(), 0, 0, TVI_ROOT, TVI_LAST, FALSE);
         for (int j = 0; j < tour->GetSiteCount(); ++j)
             if (CLCTourSite* site = tour->GetSite(j))
-                m_tree.InsertItem(site->m_strHref.c_str(), 0, 0, item, TVI_LAST, FALSE);
+                m_tree.InsertItem(SiteText(*site).c_str(), 0, 0, item, TVI_LAST, FALSE);
         m_tree.Expand(item, TVE_EXPAND);
     }
 }
@@ -224,13 +240,18 @@ void CLeafcraftStructNavView::OnBrowseSite() {
     CLCTourSite* link = record ? record->GetSite(site) : nullptr;
     if (!link) return;
     leaf::ui::FileDialogRequest request;
-    request.filter = kSiteFilter;
+    request.filter = leaf::ui::LoadResString(kSiteFilter).str();
     request.initialFolder = document->m_strSourceFolder.str();
     std::vector<std::string> chosen = leaf::ui::People().ChooseFiles(GetWidget(), request);
     if (chosen.empty() || chosen.front().empty()) return;
+    // What was typed for the site before a file was chosen is its name, which it keeps.
+    const CString typed = link->m_strHref;
+    if (link->m_strTitle.IsEmpty() && !typed.IsEmpty() && typed != leaf::ui::LoadResString(IDS_NEW_SITE) &&
+        !LinksToAFile(typed, document->m_strSourceFolder))
+        link->m_strTitle = typed;
     link->m_strHref = chosen.front();
     document->SetModifiedFlag();
-    if (HTREEITEM selected = m_tree.GetSelectedItem()) m_tree.SetItemText(selected, link->m_strHref.c_str());
+    if (HTREEITEM selected = m_tree.GetSelectedItem()) m_tree.SetItemText(selected, SiteText(*link).c_str());
 }
 
 void CLeafcraftStructNavView::OnRename() {
@@ -259,8 +280,10 @@ BOOL CLeafcraftStructNavView::OnEndLabelEdit(NMTVDISPINFO* info) {
         CLCTour* tour = document->GetTour(m_tree.GetSiblingIndex(parent));
         CLCTourSite* site = tour ? tour->GetSite(m_tree.GetSiblingIndex(item)) : nullptr;
         if (!site) return FALSE;
-        if (site->m_strHref == text) return keepTyped;
-        site->m_strHref = text;
+        // The item shows the site's name where it has one, and its link where not.
+        CString& shown = site->m_strTitle.IsEmpty() ? site->m_strHref : site->m_strTitle;
+        if (shown == text) return keepTyped;
+        shown = text;
     } else {
         CLCTour* tour = document->GetTour(m_tree.GetSiblingIndex(item));
         if (!tour) return FALSE;

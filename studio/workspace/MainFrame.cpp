@@ -377,11 +377,15 @@ void CMainFrame::AutoSave() {
             copy.Empty();
         }
     }
+    // The project's own file, so that a restored copy comes back under the project's name.
+    auto* project = GetActiveDocument();
+    const CString projectPath = project && !copy.IsEmpty() ? project->GetPathName() : CString();
     DeleteAutoSave();
     m_autoSaveCounter = 0;
     SetTimer(ID_AUTOSAVE_TIMER, kAutoSaveTick);
     CString section = GetAutoSaveKey();
     leaf::WriteAppProfileString(section.c_str(), "Path", copy.c_str());
+    leaf::WriteAppProfileString(section.c_str(), "Project", projectPath.c_str());
     leaf::WriteAppProfileString(section.c_str(), "Lock", m_lock.Path().c_str());
 }
 

@@ -31,6 +31,10 @@ void CNewValueDlg::OnOK() {
         AfxMessageBox(kEmptyValue, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    if (m_check && !m_check(value.str())) {
+        AfxMessageBox(leaf::ui::FormatResString(m_checkMessage, value.c_str()).c_str(), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     m_value = value;
     CDialog::OnOK();
 }

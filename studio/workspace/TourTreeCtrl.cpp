@@ -150,16 +150,23 @@ CLCTourSite* SiteOf(const CTourTreeCtrl& tree, CLeafcraftDoc* document, HTREEITE
 
 }  // namespace
 
+void CTourTreeCtrl::CopySite(HTREEITEM item, HTREEITEM copy) {
+    // A copied site keeps its name and its link, whichever of them its item shows.
+    CLCTourSite* from = SiteOf(*this, m_pDocument, item);
+    CLCTourSite* to = SiteOf(*this, m_pDocument, copy);
+    if (from && to) {
+        to->m_strTitle = from->m_strTitle;
+        to->m_strHref = from->m_strHref;
+    }
+}
+
 void CTourTreeCtrl::CopyItem(HTREEITEM newParent, HTREEITEM item, HTREEITEM after) {
     int image = 0;
     int selectedImage = 0;
     GetItemImage(item, image, selectedImage);
     HTREEITEM copy = InsertItem(GetItemText(item).GetString(), image, selectedImage, newParent, after, TRUE);
     if (!copy) return;
-    // A copied site keeps its title, which its item text does not show.
-    CLCTourSite* from = SiteOf(*this, m_pDocument, item);
-    CLCTourSite* to = SiteOf(*this, m_pDocument, copy);
-    if (from && to) to->m_strTitle = from->m_strTitle;
+    CopySite(item, copy);
     CopyChildren(copy, item);
     if (IsExpanded(item)) Expand(copy, TVE_EXPAND);
     SelectItem(copy);
@@ -174,9 +181,7 @@ void CTourTreeCtrl::CopyChildren(HTREEITEM newParent, HTREEITEM item) {
         GetItemImage(child, image, selectedImage);
         HTREEITEM copy = InsertItem(GetItemText(child).GetString(), image, selectedImage, newParent, TVI_LAST, TRUE);
         if (!copy) return;
-        CLCTourSite* from = SiteOf(*this, m_pDocument, child);
-        CLCTourSite* to = SiteOf(*this, m_pDocument, copy);
-        if (from && to) to->m_strTitle = from->m_strTitle;
+        CopySite(child, copy);
         CopyChildren(copy, child);
     }
 }

@@ -71,6 +71,8 @@ public:
     void CopyItem(HTREEITEM newParent, HTREEITEM item, HTREEITEM after);
     // Copies the children of `item`, in order, to the end of `newParent`, recursively.
     void CopyChildren(HTREEITEM newParent, HTREEITEM item);
+    // Gives the site record of `copy` the name and link of the site record of `item`.
+    void CopySite(HTREEITEM item, HTREEITEM copy);
     // CopyItem, then DeleteItem of the item.
     void MoveItem(HTREEITEM newParent, HTREEITEM item, HTREEITEM after);
     // The number of siblings before the item.

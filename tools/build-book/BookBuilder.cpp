@@ -168,6 +168,7 @@ bool CBookBuilder::AddMetaData(const CBookOptions& options) {
         {"dc:Title", "", options.title},
         {"dc:Creator", "role=\"aut\"", options.author},
         {"dc:Publisher", "", options.publisher},
+        {"dc:Language", "", options.language},
     };
     for (const Item& item : items) {
         if (item.value.empty())

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "common/LanguageTag.h"
+
 namespace {
 
 // Options that take a value, and where each value goes.
@@ -12,6 +14,8 @@ std::string* ValueOption(std::string_view name, CBookOptions& options) {
         return &options.author;
     if (name == "--publisher")
         return &options.publisher;
+    if (name == "--language")
+        return &options.language;
     if (name == "--toc")
         return &options.tocPage;
     return nullptr;
@@ -20,12 +24,14 @@ std::string* ValueOption(std::string_view name, CBookOptions& options) {
 }  // namespace
 
 std::string BookUsage() {
-    return "usage: build-book [--title T] [--author A] [--publisher P] [--toc PAGE] [--embed-fonts]\n"
-           "                  OUTPUT.epub SOURCE...\n"
+    return "usage: build-book [--title T] [--author A] [--publisher P] [--language TAG] [--toc PAGE]\n"
+           "                  [--embed-fonts] OUTPUT.epub SOURCE...\n"
            "  Builds the sources, in the order given, into an e-book through the build control.\n"
            "  --title T       the book's title (dc:Title)\n"
            "  --author A      its author (dc:Creator, role aut)\n"
            "  --publisher P   its publisher (dc:Publisher; also handed to the compiler)\n"
+           "  --language TAG  the language of its text, as a language tag such as nl, zh-Hant\n"
+           "                  or pt-BR (dc:Language)\n"
            "  --toc PAGE      the table-of-contents page: a guide item, and the chapter tour\n"
            "                  made from its links\n"
            "  --embed-fonts   embed the fonts the pages use that the font embedder offers\n";
@@ -75,6 +81,10 @@ ParseOutcome ParseBookOptions(const std::vector<std::string>& arguments, CBookOp
             value = arguments[++i];
         }
         *target = value;
+    }
+    if (!options.language.empty() && !leaf::IsLanguageTag(options.language)) {
+        error = "option --language needs a language tag (such as nl or pt-BR), not \"" + options.language + "\"";
+        return ParseOutcome::Error;
     }
     if (positional.empty()) {
         error = "no output file given";

@@ -2,8 +2,8 @@
 
 // The command line of build-book:
 //
-//   build-book [--title T] [--author A] [--publisher P] [--toc PAGE] [--embed-fonts]
-//              OUTPUT.epub SOURCE...
+//   build-book [--title T] [--author A] [--publisher P] [--language TAG] [--toc PAGE]
+//              [--embed-fonts] OUTPUT.epub SOURCE...
 //
 // Sources are built in the order given (the reading order). Every option takes its
 // value as the next argument or after "=" (--title=T); "--" ends the options.
@@ -15,6 +15,7 @@ struct CBookOptions {
     std::string title;
     std::string author;
     std::string publisher;
+    std::string language;  // a language tag (checked)
     std::string tocPage;  // the table-of-contents page, also named among the sources
     bool embedFonts = false;
     std::string outputPath;

@@ -4,6 +4,7 @@ leaf_add_test_suite(test_studio_build
   ${CMAKE_CURRENT_LIST_DIR}/build/BuildTestEnvironment.cpp
   ${CMAKE_CURRENT_LIST_DIR}/build/BuildHelpersTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/build/DetailsReportTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/build/FileDialogFiltersTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/build/LeafcraftSDKTest.cpp
 )
 leaf_link_studio(test_studio_build build document app)

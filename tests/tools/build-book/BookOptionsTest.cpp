@@ -25,9 +25,10 @@ TEST(BookOptions, ValuesComeAsTheNextArgumentOrAfterAnEqualsSign) {
     std::string error;
     ASSERT_EQ(ParseOutcome::Build,
               ParseBookOptions({"--author=Jo = Bloggs", "--publisher", "--toc", "--toc=toc.html", "--embed-fonts",
-                                "out.lit", "toc.html"},
+                                "--language", "zh-Hant", "out.lit", "toc.html"},
                                options, error));
     EXPECT_EQ("Jo = Bloggs", options.author);
+    EXPECT_EQ("zh-Hant", options.language);
     EXPECT_EQ("--toc", options.publisher);  // a value may look like an option
     EXPECT_EQ("toc.html", options.tocPage);
     EXPECT_TRUE(options.embedFonts);
@@ -71,7 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"UnknownOption", {"--colour", "red", "out.lit", "a.html"}, "unknown option --colour"},
                     RefusedCase{"FlagWithValue", {"--embed-fonts=yes", "out.lit", "a.html"},
                                 "option --embed-fonts takes no value"},
-                    RefusedCase{"MissingValue", {"out.lit", "a.html", "--title"}, "option --title needs a value"}),
+                    RefusedCase{"MissingValue", {"out.lit", "a.html", "--title"}, "option --title needs a value"},
+                    RefusedCase{"NotALanguageTag", {"--language=Dutch language", "out.lit", "a.html"},
+                                "option --language needs a language tag (such as nl or pt-BR), not \"Dutch language\""}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -235,8 +235,8 @@ TEST_F(BuildBook, ABookOfEveryKindOfPageIsAValidEpub) {
     const std::string plate = folder.WriteFile("book/art/plate.png", png);
     const std::string notes = folder.WriteFile("book/notes.txt", "Notes\n\ta <b> & c\n");
     const std::string eBook = folder / "every.epub";
-    ChildResult result = Run({"--title", "Every Page", "--author", "Ann Author", "--toc", toc, "--embed-fonts", eBook,
-                              toc, chapter, plate, notes});
+    ChildResult result = Run({"--title", "Every Page", "--author", "Ann Author", "--language", "nl", "--toc", toc,
+                              "--embed-fonts", eBook, toc, chapter, plate, notes});
     ASSERT_EQ(0, result.exitStatus) << result.out << result.err;
     EXPECT_TRUE(Contains(result.out, "font DejaVu Sans: embedded")) << result.out;
     EXPECT_TRUE(leaf::test::PassesEpubCheck(eBook));
@@ -246,6 +246,8 @@ TEST_F(BuildBook, ABookOfEveryKindOfPageIsAValidEpub) {
     ASSERT_EQ(0, unzip.exitStatus) << unzip.err;
     const std::string opf = ReadFile(folder / "unpacked/every.opf");
     EXPECT_TRUE(Contains(opf, "media-type=\"font/ttf\"")) << opf;
+    // The book's language, as --language gave it.
+    EXPECT_TRUE(Contains(opf, ">nl</dc:language>")) << opf;
     // The navigation lists the pages the contents page links to, the converted ones by
     // their new names.
     const std::string nav = ReadFile(folder / "unpacked/nav.xhtml");

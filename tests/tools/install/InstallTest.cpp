@@ -289,6 +289,50 @@ std::vector<std::string> HiveLinesHolding(const std::string& registry, const std
     return found;
 }
 
+// A project file (format version 10) whose one source is `source`, as the program writes
+// one: the common source folder, the sources, empty metadata, marketing and guide maps, no
+// e-book name, fonts or tours.
+std::string ProjectWithOneSource(const std::string& folder, const std::string& source) {
+    auto text = [](const std::string& value) { return std::string(1, static_cast<char>(value.size())) + value; };
+    auto word = [](unsigned value) { return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)}; };
+    std::string bytes = word(10) + word(0) + text(folder);
+    bytes += word(1) + word(0xFFFF) + word(2) + word(13) + "CLCSourceFile" + text(source) + text("Chapter");
+    bytes += word(0) + word(0) + word(0) + text("") + word(0) + word(0);
+    bytes += text("???") + word(0xFFFF) + word(0xFFFF) + word(0) + text("");
+    return bytes;
+}
+
+// Runs the installed leafstudio on a virtual display with the project, its Table of
+// Contents wizard driven to the end by the driver loaded into it (into it alone, not into
+// the display's programs); its temporary files and
+// its data folder go to `temporaryFolder`. The driver's lines.
+ChildResult DriveContentsWizard(const std::string& program, const std::string& project,
+                                const std::string& temporaryFolder) {
+    ScopedEnvironment environment;
+    environment.Set("ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0");
+    environment.Set("QT_QPA_PLATFORM", "xcb");
+    environment.Set("TMPDIR", temporaryFolder);
+    // Heading extraction sends the sources it replaces to the trash of the user's data folder.
+    environment.Set("XDG_DATA_HOME", temporaryFolder + "/data");
+    return RunChild("xvfb-run",
+                    {"-a", "-s", "-screen 0 1280x1024x24", "env", std::string("LD_PRELOAD=") + LEAF_CONTENTS_WIZARD_DRIVER,
+                     program, project},
+                    "", ErrorOutput::Merged);
+}
+
+// The data files that lie beside the programs in the build (every file that is not a
+// program or module, below the programs' folder), relative to it.
+std::vector<std::string> DataFilesBesideThePrograms() {
+    std::vector<std::string> files;
+    for (const std::string& file : FilesBelow(BinDir())) {
+        const fs::path path = fs::path(BinDir()) / file;
+        std::error_code error;
+        if (fs::is_regular_file(path, error) && (fs::status(path, error).permissions() & fs::perms::owner_exec) == fs::perms::none)
+            files.push_back(file);
+    }
+    return files;
+}
+
 TEST(MakeInstall, InstallsRegistersAndUninstallsWithoutALeftover) {
     if (!HaveTool("make") || !HaveTool("desktop-file-validate") || !HaveTool("xdg-mime") ||
         !HaveTool("update-mime-database"))
@@ -354,6 +398,30 @@ TEST(MakeInstall, InstallsRegistersAndUninstallsWithoutALeftover) {
             << studio.Output();
         EXPECT_EQ(studio.Close(), 0) << studio.Output();
     }
+    // Everything the programs read beside themselves in the build lies beside them
+    // installed: the metadata definition file and the contents styles among it.
+    const std::vector<std::string> dataFiles = DataFilesBesideThePrograms();
+    EXPECT_NE(std::find(dataFiles.begin(), dataFiles.end(), "TOCStyle/classic.htt"), dataFiles.end());
+    for (const std::string& file : dataFiles)
+        EXPECT_EQ(ReadText(libDir + "/" + file), ReadText(BinDir() + "/" + file)) << file << " is not installed";
+
+    // The installed program makes a contents page with its wizard, in a built-in style.
+    if (HaveTool("xvfb-run")) {
+        TempFolder book;
+        const std::string chapter = book.WriteFile(
+            "chapter.htm", "<html><head><title>Chapter</title></head><body><h1>The Lamp</h1><p>Lit.</p>"
+                           "<h1>The Lane</h1><p>Dark.</p></body></html>");
+        const std::string project = book.WriteFile("Lamp.lcp", ProjectWithOneSource(book.Path().string(), chapter));
+        ChildResult driven = DriveContentsWizard(prefix + "/bin/leafstudio", project, book.Path().string());
+        const std::string contents = book / "Contents.htm";
+        EXPECT_TRUE(Contains(driven.out, "driver: contents page: " + contents + "\n")) << driven.out;
+        EXPECT_FALSE(Contains(driven.out, "driver: message:")) << driven.out;
+        const std::string page = ReadText(contents);
+        EXPECT_TRUE(Contains(page, "chapter.htm#")) << page;
+        EXPECT_TRUE(Contains(page, "The Lane")) << page;
+        EXPECT_TRUE(Contains(page, ".Level1")) << page;
+    }
+
     for (const char* file : {"applications/leafstudio.desktop", "mime/packages/leafcraft.xml"})
         EXPECT_EQ(ReadText(home.DataHome() + "/" + file), ReadText(prefix + "/share/" + file)) << file;
     EXPECT_TRUE(Registered(home.UserRegistry(), ".lcp"));

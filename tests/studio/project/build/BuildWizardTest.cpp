@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QTreeView>
+#include <QHeaderView>
+#include <QCoreApplication>
 #include <filesystem>
 
 #include "platform/base/File.h"
@@ -27,6 +30,7 @@
 #include "studio/project/BuildOutputPage.h"
 #include "studio/project/BuildProgressPage.h"
 #include "studio/project/BuildWizardSheet.h"
+#include "studio/project/LCTour.h"
 #include "studio/project/LeafcraftDoc.h"
 #include "studio/project/ReaderFolders.h"
 #include "tests/studio/project/build/BuildTestEnvironment.h"
@@ -161,6 +165,63 @@ TEST_F(BuildWizardTest, BuildsTheProjectIntoAnEBook) {
     EXPECT_EQ(CString(library), buildtest::TestApp().GetProfileString("Settings", "Last Local Folder"));
     EXPECT_EQ(0u, buildtest::TestApp().GetProfileInt("Settings", "Autorun Reader", 1));
     EXPECT_TRUE(people.Asked("process").empty());
+}
+
+// The book's navigation follows the project's own tour, made in the Navigation workspace,
+// in the tour's order and with its sites' names (a site without one takes its page's
+// title); a project without a tour gets the tour of its table of contents.
+TEST_F(BuildWizardTest, TheNavigationFollowsTheProjectsTourElseTheTableOfContents) {
+    const std::string second = folder.WriteFile(
+        "book/second.htm", "<html><head><title>Second Page</title></head><body><p>More.</p></body></html>");
+    ASSERT_TRUE(document.AddSourceFile(second.c_str(), 1));
+    document.GetGuideItem("toc", TRUE)->m_strPath = toc.c_str();
+    document.GetGuideItem("toc", TRUE)->m_nMode = CLCCoverPage::modeUser;
+    const struct {
+        std::vector<std::pair<std::string, std::string>> sites;  // name, file (none: no tour)
+        std::vector<std::string> entries;                          // the navigation's entries, in order
+    } cases[] = {
+        {{{"Later on", second}, {"", chapter}}, {"Later on", "Chapter"}},
+        {{}, {"One"}},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(run);
+        document.m_tours.clear();
+        if (!c.sites.empty()) {
+            auto tour = std::make_unique<CLCTour>("Story", "");
+            for (const auto& [name, file] : c.sites) tour->AddSite(std::make_unique<CLCTourSite>(name.c_str(), file.c_str()));
+            document.m_tours.push_back(std::move(tour));
+        }
+        CBuildWizardSheet sheet(&document, nullptr);
+        const std::string name = "Toured" + std::to_string(++run);
+        bool reachedDone = false;
+        RunWizard(sheet, [&](CBuildWizardSheet& wizard) {
+            ASSERT_TRUE(OnPage(wizard, &wizard.GetOutputPage()));
+            wizard.GetOutputPage().SetDlgItemText(1095, name.c_str());
+            wizard.PressButton(PSBTN_NEXT);
+            if (wizard.HasFontsPage())
+                wizard.PressButton(PSBTN_NEXT);
+            reachedDone = OnPage(wizard, &wizard.GetDonePage());
+            if (reachedDone) {
+                wizard.GetDonePage().CheckDlgButton(1083, BST_UNCHECKED);
+                wizard.PressButton(PSBTN_FINISH);
+            }
+        });
+        ASSERT_TRUE(reachedDone) << "active page " << sheet.GetActiveIndex();
+        const std::string eBook = library + "/" + name + ".epub";
+        EXPECT_TRUE(leaf::test::PassesEpubCheck(eBook));
+        std::string navigation;
+        for (const auto& [entry, bytes] : buildtest::UnpackEBook(eBook))
+            if (bytes.find("epub:type=\"toc\"") != std::string::npos) navigation = bytes;
+        ASSERT_FALSE(navigation.empty());
+        const std::string list = navigation.substr(0, navigation.find("</ol>"));
+        std::vector<std::string> entries;
+        for (size_t at = list.find("<a "); at != std::string::npos; at = list.find("<a ", at + 1)) {
+            const size_t start = list.find('>', at) + 1;
+            entries.push_back(list.substr(start, list.find("</a>", start) - start));
+        }
+        EXPECT_EQ(entries, c.entries) << navigation;
+    }
 }
 
 TEST_F(BuildWizardTest, AFolderFromTheHistoryMovesToItsTopAndBrowseFillsTheFolder) {
@@ -423,6 +484,21 @@ TEST_F(BuildWizardTest, MessageListTakesItsColumnsFromTheStringTable) {
     EXPECT_EQ(CString("n/a"), list->GetItemText(1, 1));
     EXPECT_EQ(CString("12"), list->GetItemText(1, 2));
     EXPECT_EQ(1, list->GetItemImage(1));
+
+    // On the result page as the wizard shows it, every heading and text shows whole: the
+    // codes beside their pictures and a long detail too.
+    CBuildWizardSheet::AddMessageToList(
+        *list, CBuildMessage(1, 2003, "The manifest lists the picture twice; the second entry was left out of the book.",
+                             "/work/a-rather-long-file-name-of-a-chapter.htm", 12345));
+    host.GetWidget()->resize(420, 360);
+    host.GetWidget()->show();
+    QCoreApplication::processEvents();
+    auto* tree = qobject_cast<QTreeView*>(list->View());
+    ASSERT_NE(nullptr, tree);
+    for (int column = 0; column < 4; ++column) {
+        EXPECT_GE(list->GetColumnWidth(column), list->View()->sizeHintForColumn(column)) << "column " << column;
+        EXPECT_GE(list->GetColumnWidth(column), tree->header()->sectionSizeHint(column)) << "column " << column;
+    }
     host.DestroyWindow();
 }
 

@@ -271,10 +271,50 @@ TEST_F(LeafcraftDocTest, NewerOrDamagedFilesFailAndLeaveNothingBehind)
     cut.resize(cut.size() / 2);
     EXPECT_FALSE(doc.SerializeToPath(CString(folder.WriteFile("cut.lcp", cut)), TRUE));
     EXPECT_EQ(doc.GetSourceCount(), 0);
+}
 
-    EXPECT_FALSE(doc.OnOpenDocument((folder.WriteFile("v11b.lcp", newer.str())).c_str()));
-    ASSERT_EQ(people.Asked("message").size(), 1u);
-    EXPECT_EQ(people.Asked("message")[0].text, "Unexpected file format.");
+// A project that cannot be opened says which file and why: a newer format or record with
+// its version, where a damaged file stops and in which record, or that what the path
+// names is no file at all (a FIFO is refused without waiting on it).
+TEST_F(LeafcraftDocTest, AProjectThatCannotBeOpenedNamesTheFileAndTheCause)
+{
+    const std::string whole = OriginalVersion10().str();
+    auto patched = [&](size_t at, const std::string& bytes) { return std::string(whole).replace(at, bytes.size(), bytes); };
+    ArchiveBytes newer;
+    newer.Dword(11).Str("");
+    std::filesystem::create_directories(folder.Path() / "folder.lcp");
+    const std::string fifo = folder / "pipe.lcp";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const struct {
+        std::string name;      // the file's name in the test folder (written unless it exists)
+        std::string bytes;
+        std::string message;   // after the quoted path
+    } cases[] = {
+        {"newer.lcp", newer.str(), " was saved by a newer version of Leafcraft: its format is version 11, and this version reads versions up to 10."},
+        {"newer-record.lcp", patched(27, std::string("\x07\x00", 2)),
+         " was saved by a newer version of Leafcraft: a source file record at byte 44 is of version 7, and this version reads versions up to 2."},
+        {"foreign.lcp", patched(43, "X"), " is damaged: at byte 44 it holds a record that has no place there (\"CLCSourceFilX\")."},
+        {"cut.lcp", whole.substr(0, 50), " is damaged: it ends at byte 50, inside a source file record."},
+        {"empty.lcp", "", " is damaged: it ends at byte 0, inside the project's header."},
+        {"zero.lcp", std::string(4, '\0'), " is damaged: reading stopped at byte 4, inside the project's header."},
+        {"folder.lcp", "", " is not a Leafcraft Project file: it is a folder."},
+        {"pipe.lcp", "", " is not a Leafcraft Project file: it is not a regular file (but a FIFO, a socket or a device)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder / c.name;
+        if (!std::filesystem::exists(path)) folder.WriteFile(c.name, c.bytes);
+        const size_t asked = people.Asked("message").size();
+        TestDoc doc;
+        leaf::test::FifoWatchdog watchdog(fifo);
+        EXPECT_FALSE(doc.OnOpenDocument(path.c_str()));
+        EXPECT_FALSE(watchdog.Fired()) << "the FIFO was opened";
+        const auto messages = people.Asked("message");
+        ASSERT_EQ(messages.size(), asked + 1);
+        const std::string prefix = c.name == "folder.lcp" || c.name == "pipe.lcp" ? "\"" : "The Leafcraft Project file \"";
+        EXPECT_EQ(messages.back().text, prefix + path + "\"" + c.message);
+        EXPECT_EQ(doc.GetSourceCount(), 0);
+    }
 }
 
 TEST_F(LeafcraftDocTest, EveryCutAndFlippedByteIsRefusedSafely)

@@ -103,6 +103,24 @@ TEST_F(TOCStyleDlgTest, ANewStyleNeedsAFreeValidNameAndIsSaved) {
     EXPECT_EQ(saved.GetLevel(2).m_color, 0xFFu);
 }
 
+// A program whose style folder is missing (an installation without it, or one the user
+// emptied) makes the folder for the first style it saves.
+TEST_F(TOCStyleDlgTest, ANewStyleWhereTheStyleFolderIsMissingMakesTheFolder) {
+    const std::filesystem::path program = folder / "program without styles";
+    std::filesystem::create_directories(program);
+    leaf::toc::SetProgramFolder(program.string().c_str());
+    CTOCStyleDlg dialog;
+    people.AnswerDialog([&](QDialog& window) {
+        dialog.SetDlgItemText(CTOCStyleDlg::IDC_NAME, "Plain");
+        Press(window, IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    CTOCStyle saved;
+    EXPECT_TRUE(saved.Load((program / "TOCStyle/Plain.htt").c_str()));
+    EXPECT_EQ(leaf::toc::ListStyleNames(), std::vector<CString>{"Plain"});
+}
+
 TEST_F(TOCStyleDlgTest, SpacingIsKeptToMultiplesOfSixAndIndentsWithinFiveInches) {
     people.AnswerMessageBox(IDOK);
     people.AnswerMessageBox(IDOK);

@@ -77,8 +77,16 @@ TEST(AboutDlgTest, ShowsTitleAndTheComponentsWithVersions) {
         ASSERT_NE(list, nullptr);
         for (int column = 0; column < list->GetColumnCount(); ++column)
             headings.push_back(list->GetColumnHeading(column).str());
-        EXPECT_EQ(list->GetColumnWidth(0), 160);
-        EXPECT_EQ(list->GetColumnWidth(1), 80);
+        // The columns start at 160 and 80 pixels and grow to show every heading and
+        // text whole.
+        EXPECT_GE(list->GetColumnWidth(0), 160);
+        EXPECT_GE(list->GetColumnWidth(1), 80);
+        auto* tree = qobject_cast<QTreeView*>(list->View());
+        ASSERT_NE(tree, nullptr);
+        for (int column = 0; column < list->GetColumnCount(); ++column) {
+            EXPECT_GE(list->GetColumnWidth(column), list->View()->sizeHintForColumn(column)) << column;
+            EXPECT_GE(list->GetColumnWidth(column), tree->header()->sectionSizeHint(column)) << column;
+        }
         for (int row = 0; row < list->GetItemCount(); ++row)
             rows.push_back({list->GetItemText(row, 0).str(), list->GetItemText(row, 1).str(),
                             list->GetItemText(row, 2).str()});

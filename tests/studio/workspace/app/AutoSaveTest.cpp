@@ -56,6 +56,12 @@ TEST_F(AutoSave, EachCopyReplacesThePreviousOne) {
     EXPECT_EQ(copy.GetSourceCount(), 1);
     // Taking a copy changes neither the flag nor the project's path.
     EXPECT_TRUE(Document()->GetPathName().IsEmpty());
+    EXPECT_EQ(leaf::GetAppProfileString(Frame()->GetAutoSaveKey().c_str(), "Project", "<none>"), "");
+    // The entry names the project's own file once it has one.
+    const std::string project = (m_temp.Path() / "Novel.lcp").string();
+    Document()->SetPathName(project.c_str(), FALSE);
+    Frame()->AutoSave();
+    EXPECT_EQ(leaf::GetAppProfileString(Frame()->GetAutoSaveKey().c_str(), "Project", "<none>"), project.c_str());
 }
 
 TEST_F(AutoSave, ANameInUseIsSkipped) {

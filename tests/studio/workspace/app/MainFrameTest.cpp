@@ -190,6 +190,24 @@ TEST_F(MainFrame, BannersToggleAndTheBandFollows) {
     EXPECT_EQ(view->GetWidget()->contentsMargins().top(), CLeafcraftBaseView::kBannerBandHeight);
 }
 
+// However wide the window (maximised on a wide screen), the banner reaches its right edge.
+TEST_F(MainFrame, TheBannerReachesTheRightEdgeOfAWideWindow) {
+    CLeafcraftBaseView* view = Frame()->GetWorkspaceView();
+    const QPixmap& banner = view->GetBanner();
+    ASSERT_FALSE(banner.isNull());
+    for (int width : {banner.width() / 2, banner.width() + 700}) {
+        SCOPED_TRACE(width);
+        QWidget* widget = view->GetWidget();
+        widget->resize(width, 400);
+        const QImage shown = widget->grab().toImage();
+        const int middle = CLeafcraftBaseView::kBannerBandHeight / 2;
+        const QImage picture = banner.toImage();
+        const int pictureMiddle = picture.height() / 2;
+        const QColor edge = picture.pixelColor(std::min(width, picture.width()) - 1, pictureMiddle);
+        EXPECT_EQ(shown.pixelColor(shown.width() - 1, middle), edge);
+    }
+}
+
 TEST_F(MainFrame, BuildWithoutSourcesSaysSoAndGoesToSourceFiles) {
     ClickIcon(3);
     Frame()->OnBuildEBook();

@@ -205,6 +205,23 @@ TEST_F(Startup, AnOrphanCopyRestoredWithYesLoadsIntoAnUnnamedModifiedProject) {
     for (const std::string& key : AutoSaveKeys()) EXPECT_NE(key, "0x0BADF00D");
 }
 
+// A restored copy of a saved project comes back under the project's name (still without
+// its file, so that saving asks where to).
+TEST_F(Startup, ARestoredCopyComesBackUnderItsProjectsName) {
+    LeaveOrphanCopy("0x0BADF00D");
+    leaf::RegistryKey::Create(HKEY_CURRENT_USER,
+                              leaf::Profile(leaf::kCompanyKey, leaf::kProfileName).BaseKeyPath() + "\\Auto-save\\0x0BADF00D")
+        .WriteString("Project", "/books/Lamplighter/The Lamplighter.lcp");
+    m_people.AnswerMessageBox(IDYES);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(m_app->RestoredAutoSave());
+    EXPECT_TRUE(Document()->GetPathName().IsEmpty());
+    EXPECT_EQ(Document()->CDocument::GetTitle(), "The Lamplighter.lcp");
+    EXPECT_EQ(Document()->GetTitle(), "");   // the book's title is the copy's
+    const std::string caption = Frame()->GetWidget()->windowTitle().toStdString();
+    EXPECT_NE(caption.find("The Lamplighter.lcp"), std::string::npos) << caption;
+}
+
 TEST_F(Startup, AnOrphanCopyRefusedWithNoIsDeletedWithItsKeyAndStaleLock) {
     std::string staleLock = m_temp.WriteFile("LCAS-0x0BADF00D.lock", "");
     std::string copy = LeaveOrphanCopy("0x0BADF00D", staleLock);

@@ -2,6 +2,8 @@
 // carrying out the tour commands, and the guide links chosen in the Cover Page view.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
@@ -85,7 +87,8 @@ TEST_F(WorkspaceViews, NavigationShowsToursWithTheirSitesAndAddsAndRenames) {
     ASSERT_NE(view, nullptr);
     CTourTreeCtrl& tree = view->GetTourTree();
     EXPECT_EQ(TreeTexts(tree, nullptr), (Strings{"Walk", "Run"}));
-    EXPECT_EQ(TreeTexts(tree, Child(tree, nullptr, 0)), (Strings{"a.htm", "b.htm"}));
+    // A site shows its name.
+    EXPECT_EQ(TreeTexts(tree, Child(tree, nullptr, 0)), (Strings{"A", "B"}));
     EXPECT_EQ(tree.GetDocument(), Document());
 
     Command(ID_TOUR_ADD);
@@ -156,20 +159,68 @@ TEST_F(WorkspaceViews, TourCommandsMoveMakeDefaultAndRemoveKeepingTheRecords) {
     EXPECT_EQ(Messages("Are you sure you want to delete the selected tour?"), 2);
 }
 
-TEST_F(WorkspaceViews, BrowsingASiteSetsItsLink) {
+// Browse... sets a site's link to the chosen file; what was typed for the site before is
+// its name, which it keeps (unless it was a link to a file, or the new site's own text),
+// in the tree, in the saved project and in what the build hands on.
+TEST_F(WorkspaceViews, BrowsingASiteSetsItsLinkAndKeepsTheNameTypedBefore) {
     CLeafcraftStructNavView* view = OpenNavigation();
     ASSERT_NE(view, nullptr);
     CTourTreeCtrl& tree = view->GetTourTree();
-    std::string chosen = WriteSource("chapter.htm");
-    tree.SelectItem(Child(tree, Child(tree, nullptr, 1), 0));
+    const std::string chosen = WriteSource("chapter.htm");
+    const std::string existing = WriteSource("intro.htm");
+    Document()->m_strSourceFolder = std::filesystem::path(existing).parent_path().string().c_str();
+    const struct {
+        const char* typed;        // the label typed for a new site (nullptr: none typed)
+        std::string name;         // the site's name after Browse...
+        std::string shown;        // what its item shows
+    } cases[] = {
+        {"Chapter One", "Chapter One", "Chapter One"},
+        {nullptr, "", chosen},
+        {"intro.htm", "", chosen},
+        {existing.c_str(), "", chosen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : "(nothing typed)");
+        tree.SelectItem(Child(tree, nullptr, 1));
+        Command(ID_SITE_ADD);
+        CLCTour* run = Document()->GetTour(1);
+        const int index = run->GetSiteCount() - 1;
+        HTREEITEM site = Child(tree, Child(tree, nullptr, 1), index);
+        ASSERT_NE(site, nullptr);
+        if (c.typed) TypeLabel(tree, site, c.typed);
+        tree.SelectItem(site);
+        m_people.AnswerFiles({chosen});
+        Command(ID_SITE_BROWSE);
+        EXPECT_EQ(run->GetSite(index)->m_strHref, chosen);
+        EXPECT_EQ(run->GetSite(index)->m_strTitle, c.name);
+        EXPECT_EQ(tree.GetItemText(site), c.shown);
+    }
+    // A site with a name keeps it, and cancelling changes nothing.
+    HTREEITEM named = Child(tree, Child(tree, nullptr, 1), 0);
+    tree.SelectItem(named);
     m_people.AnswerFiles({chosen});
     Command(ID_SITE_BROWSE);
+    EXPECT_EQ(Document()->GetTour(1)->GetSite(0)->m_strTitle, "C");
     EXPECT_EQ(Document()->GetTour(1)->GetSite(0)->m_strHref, chosen);
-    EXPECT_EQ(tree.GetItemText(Child(tree, Child(tree, nullptr, 1), 0)), chosen);
-    // Cancelling changes nothing.
+    EXPECT_EQ(tree.GetItemText(named), "C");
     m_people.AnswerFiles({});
     Command(ID_SITE_BROWSE);
     EXPECT_EQ(Document()->GetTour(1)->GetSite(0)->m_strHref, chosen);
+    // Renaming a named site renames it; its link stays.
+    TypeLabel(tree, named, "Chapter C");
+    EXPECT_EQ(Document()->GetTour(1)->GetSite(0)->m_strTitle, "Chapter C");
+    EXPECT_EQ(Document()->GetTour(1)->GetSite(0)->m_strHref, chosen);
+
+    // The saved project keeps the names.
+    const std::string saved = WriteSource("saved.lcp");
+    ASSERT_TRUE(Document()->SerializeToPath(saved.c_str(), FALSE));
+    CLeafcraftDoc reloaded;
+    ASSERT_TRUE(reloaded.SerializeToPath(saved.c_str(), TRUE));
+    ASSERT_EQ(reloaded.GetTourCount(), 2);
+    ASSERT_EQ(reloaded.GetTour(1)->GetSiteCount(), 5);
+    EXPECT_EQ(reloaded.GetTour(1)->GetSite(0)->m_strTitle, "Chapter C");
+    EXPECT_EQ(reloaded.GetTour(1)->GetSite(1)->m_strTitle, "Chapter One");
+    EXPECT_EQ(reloaded.GetTour(1)->GetSite(1)->m_strHref, chosen);
 }
 
 class CoverPage : public WorkspaceViews {

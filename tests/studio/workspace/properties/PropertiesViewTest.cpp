@@ -208,6 +208,49 @@ TEST_F(PropertiesViewTest, ANewValueThroughTheEntryRowReplacesTheSelection) {
     ASSERT_EQ(subject->m_addedValues.size(), 1u);
 }
 
+// The shipped definition file gives the book's language an entry row: any language is
+// entered as its tag, checked as one (a wrong one is refused and the dialog stays), and
+// goes out as it was entered.
+TEST_F(PropertiesViewTest, TheShippedLanguageTakesAnyLanguageTagThroughItsEntryRow) {
+    auto& definitions = leaf::GetApplicationLists().m_metaDataDefinitions;
+    ASSERT_TRUE(leaf::LoadMetaDataDefinitions(LEAF_SOURCE_DIR "/studio/workspace/leafstudio.dat", definitions));
+    int line = -1;
+    for (size_t i = 0; i < definitions.size(); ++i)
+        if (definitions[i]->m_strName == "dc:Language") line = static_cast<int>(i);
+    ASSERT_GE(line, 0);
+    Open();
+    Choose(line);
+    const std::vector<std::string> rows = Rows(1100);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back(), "[new language]");
+    const struct {
+        const char* typed;
+        bool accepted;
+    } cases[] = {{"Dutch language", false}, {"nl_NL", false}, {"nl", true}, {"zh-Hant-TW", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const size_t asked = people.Asked("message").size();
+        if (!c.accepted) people.AnswerMessageBox(IDOK);
+        people.AnswerDialog([&](QDialog& dialog) {
+            SetControlText(dialog, 1031, c.typed);
+            PressButton(dialog, IDOK);
+            if (!c.accepted) PressButton(dialog, IDCANCEL);
+        });
+        SelectRows(1100, {List(1100).GetItemCount() - 1});
+        view->OnValueDblClk(nullptr, nullptr);
+        const auto messages = people.Asked("message");
+        if (c.accepted) {
+            EXPECT_EQ(messages.size(), asked);
+            EXPECT_EQ(Values("dc:Language"), std::vector<std::string>{c.typed});
+            EXPECT_EQ(definitions[static_cast<size_t>(line)]->GetStoredValue(c.typed), c.typed);
+        } else {
+            ASSERT_EQ(messages.size(), asked + 1);
+            EXPECT_NE(messages.back().text.find(std::string("\"") + c.typed + "\" is not a language tag"), std::string::npos);
+            EXPECT_TRUE(Values("dc:Language").empty() || Values("dc:Language")[0] != c.typed);
+        }
+    }
+}
+
 TEST_F(PropertiesViewTest, CreatorsShowRoleAndFileAsAndTheEntryRowAddsAnAuthor) {
     Item("dc:Creator").AddValue("Jane Doe", "role=\"ill\" file-as=\"Doe, Jane\"");
     Open();
