@@ -14,10 +14,6 @@
 // in a child process of its own too (this program again, with --import PACKAGE), in a
 // registry and work folder of its own; the definition files are read in this process.
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -30,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/support/ChildRun.h"
 #include "platform/base/CString.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComRuntime.h"
@@ -38,8 +35,6 @@
 #include "platform/ui/WinApp.h"
 #include "sdk/LeafcraftSDK.h"
 #include "studio/project/MetaDataDefinition.h"
-
-extern char** environ;
 
 namespace {
 
@@ -57,31 +52,9 @@ fs::path ProgramFolder() { return fs::read_symlink("/proc/self/exe").parent_path
 
 // Runs a program to its end; its standard output, or nothing when it failed.
 bool RunChild(const std::vector<std::string>& arguments, std::string& output) {
-    char outputTemplate[] = "/tmp/bench-scale-out-XXXXXX";
-    const int file = mkstemp(outputTemplate);
-    if (file < 0)
-        return false;
-    unlink(outputTemplate);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, file, STDOUT_FILENO);
-    std::vector<std::string> copies = arguments;
-    std::vector<char*> argv;
-    for (std::string& argument : copies)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    int status = -1;
-    const bool started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    if (started)
-        waitpid(child, &status, 0);
-    lseek(file, 0, SEEK_SET);
-    char buffer[4096];
-    for (ssize_t n = read(file, buffer, sizeof buffer); n > 0; n = read(file, buffer, sizeof buffer))
-        output.append(buffer, static_cast<size_t>(n));
-    close(file);
-    return started && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const leaf::bench::ChildRun run = leaf::bench::RunChild(arguments, false);
+    output += run.output;
+    return run.Succeeded();
 }
 
 // One input at one size: its units (pages, items, choices) and the seconds it took.
