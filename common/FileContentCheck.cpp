@@ -1,4 +1,5 @@
 #include "common/FileContentCheck.h"
+#include "platform/base/AsciiSpace.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -16,8 +17,6 @@ constexpr size_t kPictureHead = 4096;
 // No style sheet a book takes from outside its folder is larger than this.
 constexpr size_t kLargestStyleSheet = 32u * 1024u * 1024u;
 
-bool IsSpace(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f'; }
-
 std::string_view WithoutByteOrderMark(std::string_view text) {
     return text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
 }
@@ -28,7 +27,7 @@ bool IsSvgDocument(std::string_view head) {
     head = WithoutByteOrderMark(head);
     size_t at = 0;
     for (;;) {
-        while (at < head.size() && IsSpace(head[at]))
+        while (at < head.size() && IsAsciiSpace(head[at]))
             ++at;
         if (at >= head.size() || head[at] != '<')
             return false;
@@ -41,7 +40,7 @@ bool IsSvgDocument(std::string_view head) {
             at = end + close.size();
             continue;
         }
-        return StartsWithNoCase(rest, "<svg") && rest.size() > 4 && (IsSpace(rest[4]) || rest[4] == '>' || rest[4] == '/');
+        return StartsWithNoCase(rest, "<svg") && rest.size() > 4 && (IsAsciiSpace(rest[4]) || rest[4] == '>' || rest[4] == '/');
     }
 }
 
@@ -95,7 +94,7 @@ std::string PictureTypeOfBytes(std::string_view head) {
 bool LooksLikeStyleSheet(std::string_view text) {
     text = WithoutByteOrderMark(text);
     for (char ch : text)
-        if ((static_cast<unsigned char>(ch) < 0x20 && !IsSpace(ch)) || ch == 0x7F)
+        if ((static_cast<unsigned char>(ch) < 0x20 && !IsAsciiSpace(ch)) || ch == 0x7F)
             return false;
     int depth = 0;
     bool prelude = false;    // the top level holds text since the last rule ended
@@ -126,7 +125,7 @@ bool LooksLikeStyleSheet(std::string_view text) {
             if (prelude && !atRule)
                 return false;  // only an at-rule ends without a block
             prelude = atRule = false;
-        } else if (depth == 0 && !IsSpace(ch) && !prelude) {
+        } else if (depth == 0 && !IsAsciiSpace(ch) && !prelude) {
             prelude = true;
             atRule = ch == '@';
         }

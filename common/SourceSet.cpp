@@ -1,18 +1,11 @@
 #include "common/SourceSet.h"
+#include "platform/base/AsciiSpace.h"
 
 namespace leaf {
 namespace {
 
-bool IsSpace(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f'; }
-
 std::string Trimmed(std::string_view text) {
-    size_t first = 0;
-    size_t last = text.size();
-    while (first < last && IsSpace(text[first]))
-        ++first;
-    while (last > first && IsSpace(text[last - 1]))
-        --last;
-    return std::string(text.substr(first, last - first));
+    return std::string(TrimAsciiSpace(text));
 }
 
 }  // namespace
@@ -21,12 +14,12 @@ std::vector<SourceSetCandidate> ParseSourceSet(std::string_view value) {
     std::vector<SourceSetCandidate> candidates;
     size_t at = 0;
     while (at < value.size()) {
-        while (at < value.size() && (IsSpace(value[at]) || value[at] == ','))
+        while (at < value.size() && (IsAsciiSpace(value[at]) || value[at] == ','))
             ++at;
         if (at >= value.size())
             break;
         const size_t start = at;
-        while (at < value.size() && !IsSpace(value[at]))
+        while (at < value.size() && !IsAsciiSpace(value[at]))
             ++at;
         std::string_view url = value.substr(start, at - start);
         SourceSetCandidate candidate;

@@ -1,4 +1,5 @@
 #include "common/StyleSheetUrls.h"
+#include "platform/base/AsciiSpace.h"
 
 #include <cstdint>
 
@@ -8,8 +9,6 @@
 
 namespace leaf {
 namespace {
-
-bool IsCssSpace(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f'; }
 
 // A character of a CSS name: "url" preceded by one is part of a longer name.
 bool IsNameCharacter(char ch) {
@@ -51,7 +50,7 @@ void TakeEscape(std::string_view text, size_t& at, std::string& out) {
     std::uint32_t code = 0;
     for (int digits = 0; digits < 6 && at < text.size() && IsHexDigit(text[at]); ++digits, ++at)
         code = code * 16 + static_cast<std::uint32_t>(HexDigitValue(text[at]));
-    if (at < text.size() && IsCssSpace(text[at]))
+    if (at < text.size() && IsAsciiSpace(text[at]))
         ++at;
     AppendUtf8(out, code);
 }
@@ -73,7 +72,7 @@ std::string TakeString(std::string_view text, size_t& at) {
 }
 
 void SkipSpace(std::string_view text, size_t& at) {
-    while (at < text.size() && IsCssSpace(text[at]))
+    while (at < text.size() && IsAsciiSpace(text[at]))
         ++at;
 }
 
@@ -99,14 +98,8 @@ std::string TakeUrl(std::string_view text, size_t& at) {
     return value;
 }
 
-std::string Trimmed(const std::string& text) {
-    size_t first = 0;
-    size_t last = text.size();
-    while (first < last && IsCssSpace(text[first]))
-        ++first;
-    while (last > first && IsCssSpace(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
+std::string Trimmed(std::string_view text) {
+    return std::string(TrimAsciiSpace(text));
 }
 
 // Adds a reference whose value spans [begin, end) of the text; the fragment is kept

@@ -1,4 +1,5 @@
 #include "filters/word/WordPageLinks.h"
+#include "platform/base/AsciiSpace.h"
 
 #include <cctype>
 #include <vector>
@@ -10,7 +11,7 @@
 
 namespace {
 
-bool IsSpace(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f'; }
+using leaf::IsAsciiSpace;
 
 char Lower(char ch) { return static_cast<char>(std::tolower(static_cast<unsigned char>(ch))); }
 
@@ -218,7 +219,7 @@ private:
     }
 
     void SkipSpace(std::size_t& at) const {
-        while (at < m_html.size() && IsSpace(m_html[at]))
+        while (at < m_html.size() && IsAsciiSpace(m_html[at]))
             ++at;
     }
 
@@ -245,7 +246,7 @@ private:
                 continue;
             }
             std::size_t attributeStart = at;
-            while (at < m_html.size() && !IsSpace(m_html[at]) && m_html[at] != '=' && m_html[at] != '>' &&
+            while (at < m_html.size() && !IsAsciiSpace(m_html[at]) && m_html[at] != '=' && m_html[at] != '>' &&
                    m_html[at] != '/' && m_html[at] != '<')
                 ++at;
             std::string_view attribute = m_html.substr(attributeStart, at - attributeStart);
@@ -269,7 +270,7 @@ private:
                 value = m_html.substr(at + 1, close - at - 1);
                 at = close + 1;
             } else {
-                while (at < m_html.size() && !IsSpace(m_html[at]) && m_html[at] != '>')
+                while (at < m_html.size() && !IsAsciiSpace(m_html[at]) && m_html[at] != '>')
                     ++at;
                 value = m_html.substr(valueStart, at - valueStart);
             }
@@ -312,10 +313,10 @@ private:
 
 std::optional<std::string> MapWordPageLink(const std::string& link, const CWordPagePlaces& places) {
     std::size_t first = 0;
-    while (first < link.size() && IsSpace(link[first]))
+    while (first < link.size() && IsAsciiSpace(link[first]))
         ++first;
     std::size_t last = link.size();
-    while (last > first && IsSpace(link[last - 1]))
+    while (last > first && IsAsciiSpace(link[last - 1]))
         --last;
     std::string_view value(link.data() + first, last - first);
     if (value.empty() || value.front() == '#')

@@ -1,14 +1,15 @@
 #include "outside/fontembedder/CssRules.h"
+#include "platform/base/AsciiSpace.h"
 
 #include <cctype>
 
 namespace fontembed {
 namespace {
 
+using leaf::IsAsciiSpace;
+
 // Nested @media blocks deeper than this are passed over.
 constexpr int kMaxBlockDepth = 32;
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 // The position after the string that starts at `pos` (a quote), or the end.
 size_t SkipString(std::string_view text, size_t pos) {
@@ -103,7 +104,7 @@ std::vector<std::string> SplitSelectors(std::string_view text) {
 void ParseBlockContents(std::string_view text, int depth, std::vector<CssRule>& rules) {
     size_t pos = 0;
     while (pos < text.size()) {
-        while (pos < text.size() && (IsSpace(text[pos]) || text[pos] == ';' || text[pos] == '}'))
+        while (pos < text.size() && (IsAsciiSpace(text[pos]) || text[pos] == ';' || text[pos] == '}'))
             ++pos;
         if (pos >= text.size())
             break;
@@ -165,25 +166,25 @@ void ApplyFontShorthand(std::string_view value, FontSpec& fontSpec) {
     bool italic = false;
     size_t pos = 0;
     while (pos < value.size()) {
-        while (pos < value.size() && IsSpace(value[pos]))
+        while (pos < value.size() && IsAsciiSpace(value[pos]))
             ++pos;
         if (pos >= value.size() || value[pos] == '"' || value[pos] == '\'')
             return;
         size_t end = pos;
-        while (end < value.size() && !IsSpace(value[end]) && value[end] != ',')
+        while (end < value.size() && !IsAsciiSpace(value[end]) && value[end] != ',')
             ++end;
         if (end == pos)
             return;  // a comma before any size: not a font shorthand
         std::string token = ToLowerAscii(value.substr(pos, end - pos));
         pos = end;
         if (IsFontSizeToken(token)) {
-            while (pos < value.size() && IsSpace(value[pos]))
+            while (pos < value.size() && IsAsciiSpace(value[pos]))
                 ++pos;
             if (token.find('/') == std::string::npos && pos < value.size() && value[pos] == '/') {
                 ++pos;  // a line height follows
-                while (pos < value.size() && IsSpace(value[pos]))
+                while (pos < value.size() && IsAsciiSpace(value[pos]))
                     ++pos;
-                while (pos < value.size() && !IsSpace(value[pos]))
+                while (pos < value.size() && !IsAsciiSpace(value[pos]))
                     ++pos;
             }
             fontSpec.families = ParseFontFamilyList(value.substr(pos));
@@ -209,9 +210,9 @@ std::string ToLowerAscii(std::string_view text) {
 }
 
 std::string_view TrimCss(std::string_view text) {
-    while (!text.empty() && IsSpace(text.front()))
+    while (!text.empty() && IsAsciiSpace(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back()))
+    while (!text.empty() && IsAsciiSpace(text.back()))
         text.remove_suffix(1);
     return text;
 }
@@ -264,7 +265,7 @@ std::vector<std::string> ParseFontFamilyList(std::string_view value) {
                 break;
             if (c == '\\' && i + 1 < item.size())
                 c = item[++i];
-            else if (!quoted && IsSpace(c)) {
+            else if (!quoted && IsAsciiSpace(c)) {
                 pendingSpace = !name.empty();
                 continue;
             }

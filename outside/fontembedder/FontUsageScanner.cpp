@@ -1,4 +1,5 @@
 #include "outside/fontembedder/FontUsageScanner.h"
+#include "platform/base/AsciiSpace.h"
 
 #include <cctype>
 #include <cstdint>
@@ -11,11 +12,11 @@
 namespace fontembed {
 namespace {
 
+using leaf::IsAsciiSpace;
+
 // Elements nested deeper than this take their parent's font without being tracked, so
 // a page of unclosed tags costs linear time.
 constexpr size_t kMaxOpenElements = 512;
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 bool IsNameChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == ':' || c == '.';
@@ -47,7 +48,7 @@ size_t ReadAttributes(std::string_view text, size_t pos, HtmlToken& token) {
         char c = text[pos];
         if (c == '>')
             return pos + 1;
-        if (IsSpace(c)) {
+        if (IsAsciiSpace(c)) {
             ++pos;
             continue;
         }
@@ -57,7 +58,7 @@ size_t ReadAttributes(std::string_view text, size_t pos, HtmlToken& token) {
             continue;
         }
         size_t nameStart = pos;
-        while (pos < text.size() && !IsSpace(text[pos]) && text[pos] != '=' && text[pos] != '>' && text[pos] != '/')
+        while (pos < text.size() && !IsAsciiSpace(text[pos]) && text[pos] != '=' && text[pos] != '>' && text[pos] != '/')
             ++pos;
         if (pos == nameStart) {
             ++pos;  // a stray '=' or quote
@@ -65,12 +66,12 @@ size_t ReadAttributes(std::string_view text, size_t pos, HtmlToken& token) {
         }
         std::string name = ToLowerAscii(text.substr(nameStart, pos - nameStart));
         size_t look = pos;
-        while (look < text.size() && IsSpace(text[look]))
+        while (look < text.size() && IsAsciiSpace(text[look]))
             ++look;
         std::string value;
         if (look < text.size() && text[look] == '=') {
             pos = look + 1;
-            while (pos < text.size() && IsSpace(text[pos]))
+            while (pos < text.size() && IsAsciiSpace(text[pos]))
                 ++pos;
             if (pos < text.size() && (text[pos] == '"' || text[pos] == '\'')) {
                 size_t close = text.find(text[pos], pos + 1);
@@ -80,7 +81,7 @@ size_t ReadAttributes(std::string_view text, size_t pos, HtmlToken& token) {
                 pos = close < text.size() ? close + 1 : close;
             } else {
                 size_t valueStart = pos;
-                while (pos < text.size() && !IsSpace(text[pos]) && text[pos] != '>')
+                while (pos < text.size() && !IsAsciiSpace(text[pos]) && text[pos] != '>')
                     ++pos;
                 value = std::string(text.substr(valueStart, pos - valueStart));
             }
@@ -218,7 +219,7 @@ std::string_view LastCompound(std::string_view selector) {
             ++depth;
         else if ((c == ']' || c == ')') && depth > 0)
             --depth;
-        else if (depth == 0 && (IsSpace(c) || c == '>' || c == '+' || c == '~'))
+        else if (depth == 0 && (IsAsciiSpace(c) || c == '>' || c == '+' || c == '~'))
             start = i + 1;
     }
     return selector.substr(start);
@@ -278,10 +279,10 @@ std::vector<std::string> SplitClasses(const std::string& value) {
     std::vector<std::string> classes;
     size_t pos = 0;
     while (pos < value.size()) {
-        while (pos < value.size() && IsSpace(value[pos]))
+        while (pos < value.size() && IsAsciiSpace(value[pos]))
             ++pos;
         size_t end = pos;
-        while (end < value.size() && !IsSpace(value[end]))
+        while (end < value.size() && !IsAsciiSpace(value[end]))
             ++end;
         if (end > pos)
             classes.emplace_back(value.substr(pos, end - pos));

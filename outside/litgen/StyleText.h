@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/base/AsciiSpace.h"
+
 namespace litgen {
 
-inline bool IsStyleSpace(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f'; }
+inline bool IsStyleSpace(char ch) { return leaf::IsAsciiSpace(ch); }
 
 inline bool IsStyleNameCharacter(char ch) {
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-' ||
