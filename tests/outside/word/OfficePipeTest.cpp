@@ -5,24 +5,25 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "outside/word/OfficePipe.h"
+#include "platform/base/HexDigit.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// The digest as the office program writes it into the pipe's name: lower-case hexadecimal.
 std::string Hex(const std::string& bytes) {
-    static const char kHex[] = "0123456789abcdef";
     std::string text;
-    for (const char ch : bytes) {
-        text.push_back(kHex[static_cast<unsigned char>(ch) >> 4]);
-        text.push_back(kHex[static_cast<unsigned char>(ch) & 0xF]);
-    }
+    for (const unsigned char ch : bytes)
+        for (const unsigned nibble : {unsigned{ch} >> 4, unsigned{ch} & 0xFu})
+            text.push_back(static_cast<char>(std::tolower(leaf::HexDigitChar(nibble))));
     return text;
 }
 
