@@ -32,24 +32,26 @@ std::string ReadText(const std::string& path) {
 // Which folder is the temporary one for the variables set (an empty value counts as not
 // set); "<F>" in a value or the expected folder stands for the test's own folder.
 TEST(TempFolder, TheUsersOwnFolderUnlessOneIsNamed) {
-    struct Case {
+    const struct {
         const char* name;
         const char* tmp;
+        const char* temp;
         const char* tmpDir;
         const char* cacheHome;
         const char* runtime;
         const char* home;
         const char* expected;
+    } cases[] = {
+        {"TMP first", "<F>/first/", "<F>/second", "<F>/third", "<F>/cache", "", "<F>", "<F>/first"},
+        {"TEMP before TMPDIR", "", "<F>/second", "<F>/third", "<F>/cache", "", "<F>", "<F>/second"},
+        {"TMPDIR honoured", "", "", "<F>/third//", "<F>/cache", "", "<F>", "<F>/third"},
+        {"the cache folder", "", "", "", "<F>/cache", "<F>/run", "<F>", "<F>/cache/leafcraft/tmp"},
+        {"~/.cache without XDG_CACHE_HOME", "", "", "", "", "", "<F>/home", "<F>/home/.cache/leafcraft/tmp"},
+        {"a relative XDG_CACHE_HOME is ignored", "", "", "", "cache", "", "<F>/home", "<F>/home/.cache/leafcraft/tmp"},
+        {"the runtime folder when the cache is no folder", "", "", "", "<F>/file", "<F>/run", "<F>", "<F>/run/leafcraft"},
     };
-    const Case cases[] = {
-        {"TMP first", "<F>/first/", "<F>/third", "<F>/cache", "", "<F>", "<F>/first"},
-        {"TMPDIR honoured", "", "<F>/third//", "<F>/cache", "", "<F>", "<F>/third"},
-        {"the cache folder", "", "", "<F>/cache", "<F>/run", "<F>", "<F>/cache/leafcraft/tmp"},
-        {"~/.cache without XDG_CACHE_HOME", "", "", "", "", "<F>/home", "<F>/home/.cache/leafcraft/tmp"},
-        {"a relative XDG_CACHE_HOME is ignored", "", "", "cache", "", "<F>/home", "<F>/home/.cache/leafcraft/tmp"},
-        {"the runtime folder when the cache is no folder", "", "", "<F>/file", "<F>/run", "<F>", "<F>/run/leafcraft"},
-    };
-    for (const Case& test : cases) {
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
         leaf::test::TempFolder folder;
         folder.WriteFile("file", "not a folder");
         fs::create_directories(folder.Path() / "run");
@@ -59,17 +61,17 @@ TEST(TempFolder, TheUsersOwnFolderUnlessOneIsNamed) {
             return text;
         };
         leaf::test::ScopedVariable tmp("TMP", expand(test.tmp));
-        leaf::test::ScopedVariable temp("TEMP", "");
+        leaf::test::ScopedVariable temp("TEMP", expand(test.temp));
         leaf::test::ScopedVariable tmpDir("TMPDIR", expand(test.tmpDir));
         leaf::test::ScopedVariable cache("XDG_CACHE_HOME", expand(test.cacheHome));
         leaf::test::ScopedVariable runtime("XDG_RUNTIME_DIR", expand(test.runtime));
         leaf::test::ScopedVariable home("HOME", expand(test.home));
         const std::string expected = expand(test.expected);
-        EXPECT_EQ(leaf::GetTempFolder(), expected) << test.name;
-        if (std::string(test.tmp).empty() && std::string(test.tmpDir).empty()) {
+        EXPECT_EQ(leaf::GetTempFolder(), expected);
+        if (expected.find("leafcraft") != std::string::npos) {
             // Made when missing, and only the user's.
-            EXPECT_TRUE(fs::is_directory(expected)) << test.name;
-            EXPECT_EQ(ModeOf(expected), 0700u) << test.name;
+            EXPECT_TRUE(fs::is_directory(expected));
+            EXPECT_EQ(ModeOf(expected), 0700u);
         }
     }
 }
