@@ -69,6 +69,7 @@ TEST(OfficePipe, OnlyTheProfilesDeadPipeIsSwept) {
         {"a file of that name", Kind::File, false},
     };
     for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
         leaf::test::TempFolder folder;
         const std::string url = "file:///somewhere/wordstub.abcdef";
         const std::string pipe = folder / wordstub::OfficePipeName(url);
@@ -78,8 +79,8 @@ TEST(OfficePipe, OnlyTheProfilesDeadPipeIsSwept) {
         else fd = MakeSocket(pipe, test.kind == Kind::ServedSocket);
         const int otherFd = MakeSocket(other, false);
         wordstub::RemoveOfficePipe(url, {folder.Path().string()});
-        EXPECT_EQ(!fs::exists(fs::symlink_status(pipe)), test.removed) << test.name;
-        EXPECT_TRUE(fs::is_socket(other)) << test.name << ": another profile's pipe stays";
+        EXPECT_EQ(!fs::exists(fs::symlink_status(pipe)), test.removed);
+        EXPECT_TRUE(fs::is_socket(other)) << "another profile's pipe stays";
         if (fd >= 0) ::close(fd);
         ::close(otherFd);
     }
