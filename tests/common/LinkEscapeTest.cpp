@@ -66,10 +66,6 @@ TEST(HasUrlScheme, ALetterThenSchemeCharactersThenAColon) {
         EXPECT_FALSE(leaf::HasUrlScheme(link)) << link;
 }
 
-}  // namespace
-
-namespace {
-
 TEST(WithoutQuery, DropsTheQueryOfALocalLinkAndKeepsItsFragment) {
     const struct {
         const char* link;

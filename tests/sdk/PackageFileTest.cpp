@@ -98,6 +98,7 @@ TEST(PackageModel, MergingItemsIntoEarlierOnesKeepsTheReadingOrder)
         {{2, 0}, {}, true},
     };
     for (const Case& test : cases) {
+        SCOPED_TRACE("case " + std::to_string(&test - cases));
         CPackageFile package;
         CPackageFile oneByOne;
         for (const char* id : {"a", "b", "c", "d", "e"}) {
@@ -149,6 +150,7 @@ TEST(PackageModel, RemovingManyManifestItemsAtOnceRenumbersTheSpine)
         {{true, true, true, true, true, true}, {}, {}, {-1, -1, -1, -1, -1}},
     };
     for (const Case& test : cases) {
+        SCOPED_TRACE("case " + std::to_string(&test - cases));
         CPackageFile package;
         for (const char* id : {"a", "b", "c", "d", "e"}) package.AddManifestItem(Item(id, id), FALSE);
         for (int index : {4, 2, 0, 2}) package.AddSpineItem(index, -1);

@@ -212,10 +212,6 @@ TEST_F(PackageReaderTest, DeclarationsAndCDataInsideAnElementKeepIt)
     EXPECT_TRUE(m_package.GetDCMetaItem(2)->m_strValue.IsEmpty());
 }
 
-}  // namespace
-
-namespace {
-
 // Each spine reference names the first item read so far with its id (ids are
 // case-sensitive); what the manifest has not named yet is dropped.
 TEST_F(PackageReaderTest, SpineReferencesNameTheFirstItemOfTheirId)

@@ -5,24 +5,25 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "outside/word/OfficePipe.h"
+#include "platform/base/HexDigit.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// The digest as the office program writes it into the pipe's name: lower-case hexadecimal.
 std::string Hex(const std::string& bytes) {
-    static const char kHex[] = "0123456789abcdef";
     std::string text;
-    for (const char ch : bytes) {
-        text.push_back(kHex[static_cast<unsigned char>(ch) >> 4]);
-        text.push_back(kHex[static_cast<unsigned char>(ch) & 0xF]);
-    }
+    for (const unsigned char ch : bytes)
+        for (const unsigned nibble : {unsigned{ch} >> 4, unsigned{ch} & 0xFu})
+            text.push_back(static_cast<char>(std::tolower(leaf::HexDigitChar(nibble))));
     return text;
 }
 
@@ -68,6 +69,7 @@ TEST(OfficePipe, OnlyTheProfilesDeadPipeIsSwept) {
         {"a file of that name", Kind::File, false},
     };
     for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
         leaf::test::TempFolder folder;
         const std::string url = "file:///somewhere/wordstub.abcdef";
         const std::string pipe = folder / wordstub::OfficePipeName(url);
@@ -77,8 +79,8 @@ TEST(OfficePipe, OnlyTheProfilesDeadPipeIsSwept) {
         else fd = MakeSocket(pipe, test.kind == Kind::ServedSocket);
         const int otherFd = MakeSocket(other, false);
         wordstub::RemoveOfficePipe(url, {folder.Path().string()});
-        EXPECT_EQ(!fs::exists(fs::symlink_status(pipe)), test.removed) << test.name;
-        EXPECT_TRUE(fs::is_socket(other)) << test.name << ": another profile's pipe stays";
+        EXPECT_EQ(!fs::exists(fs::symlink_status(pipe)), test.removed);
+        EXPECT_TRUE(fs::is_socket(other)) << "another profile's pipe stays";
         if (fd >= 0) ::close(fd);
         ::close(otherFd);
     }

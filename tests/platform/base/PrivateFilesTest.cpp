@@ -8,13 +8,14 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 
 #include "platform/base/Environment.h"
 #include "platform/base/PrivateFiles.h"
+#include "tests/support/PlantedName.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
+using leaf::test::Planted;
 
 namespace {
 
@@ -31,24 +32,26 @@ std::string ReadText(const std::string& path) {
 // Which folder is the temporary one for the variables set (an empty value counts as not
 // set); "<F>" in a value or the expected folder stands for the test's own folder.
 TEST(TempFolder, TheUsersOwnFolderUnlessOneIsNamed) {
-    struct Case {
+    const struct {
         const char* name;
         const char* tmp;
+        const char* temp;
         const char* tmpDir;
         const char* cacheHome;
         const char* runtime;
         const char* home;
         const char* expected;
+    } cases[] = {
+        {"TMP first", "<F>/first/", "<F>/second", "<F>/third", "<F>/cache", "", "<F>", "<F>/first"},
+        {"TEMP before TMPDIR", "", "<F>/second", "<F>/third", "<F>/cache", "", "<F>", "<F>/second"},
+        {"TMPDIR honoured", "", "", "<F>/third//", "<F>/cache", "", "<F>", "<F>/third"},
+        {"the cache folder", "", "", "", "<F>/cache", "<F>/run", "<F>", "<F>/cache/leafcraft/tmp"},
+        {"~/.cache without XDG_CACHE_HOME", "", "", "", "", "", "<F>/home", "<F>/home/.cache/leafcraft/tmp"},
+        {"a relative XDG_CACHE_HOME is ignored", "", "", "", "cache", "", "<F>/home", "<F>/home/.cache/leafcraft/tmp"},
+        {"the runtime folder when the cache is no folder", "", "", "", "<F>/file", "<F>/run", "<F>", "<F>/run/leafcraft"},
     };
-    const Case cases[] = {
-        {"TMP first", "<F>/first/", "<F>/third", "<F>/cache", "", "<F>", "<F>/first"},
-        {"TMPDIR honoured", "", "<F>/third//", "<F>/cache", "", "<F>", "<F>/third"},
-        {"the cache folder", "", "", "<F>/cache", "<F>/run", "<F>", "<F>/cache/leafcraft/tmp"},
-        {"~/.cache without XDG_CACHE_HOME", "", "", "", "", "<F>/home", "<F>/home/.cache/leafcraft/tmp"},
-        {"a relative XDG_CACHE_HOME is ignored", "", "", "cache", "", "<F>/home", "<F>/home/.cache/leafcraft/tmp"},
-        {"the runtime folder when the cache is no folder", "", "", "<F>/file", "<F>/run", "<F>", "<F>/run/leafcraft"},
-    };
-    for (const Case& test : cases) {
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
         leaf::test::TempFolder folder;
         folder.WriteFile("file", "not a folder");
         fs::create_directories(folder.Path() / "run");
@@ -58,17 +61,17 @@ TEST(TempFolder, TheUsersOwnFolderUnlessOneIsNamed) {
             return text;
         };
         leaf::test::ScopedVariable tmp("TMP", expand(test.tmp));
-        leaf::test::ScopedVariable temp("TEMP", "");
+        leaf::test::ScopedVariable temp("TEMP", expand(test.temp));
         leaf::test::ScopedVariable tmpDir("TMPDIR", expand(test.tmpDir));
         leaf::test::ScopedVariable cache("XDG_CACHE_HOME", expand(test.cacheHome));
         leaf::test::ScopedVariable runtime("XDG_RUNTIME_DIR", expand(test.runtime));
         leaf::test::ScopedVariable home("HOME", expand(test.home));
         const std::string expected = expand(test.expected);
-        EXPECT_EQ(leaf::GetTempFolder(), expected) << test.name;
-        if (std::string(test.tmp).empty() && std::string(test.tmpDir).empty()) {
+        EXPECT_EQ(leaf::GetTempFolder(), expected);
+        if (expected.find("leafcraft") != std::string::npos) {
             // Made when missing, and only the user's.
-            EXPECT_TRUE(fs::is_directory(expected)) << test.name;
-            EXPECT_EQ(ModeOf(expected), 0700u) << test.name;
+            EXPECT_TRUE(fs::is_directory(expected));
+            EXPECT_EQ(ModeOf(expected), 0700u);
         }
     }
 }
@@ -76,90 +79,65 @@ TEST(TempFolder, TheUsersOwnFolderUnlessOneIsNamed) {
 // A folder is the user's own only when it is a folder of the user's that nobody else can
 // open; one that others can open is closed to them, anything else is refused untouched.
 TEST(TempFolder, APrivateFolderIsMadeRepairedOrRefused) {
-    struct Case {
+    const struct {
         const char* name;
-        std::function<void(const std::string& folder, const std::string& other)> plant;
+        Planted planted;
         bool accepted;
+    } cases[] = {
+        {"missing, with its parent", Planted::Nothing, true},
+        {"open to others", Planted::Folder, true},
+        {"a link to another folder", Planted::LinkToVictim, false},
+        {"a file", Planted::OwnFile, false},
     };
-    const Case cases[] = {
-        {"missing, with its parent", [](const std::string&, const std::string&) {}, true},
-        {"open to others",
-         [](const std::string& folder, const std::string&) {
-             fs::create_directories(folder);
-             ::chmod(folder.c_str(), 0777);
-         },
-         true},
-        {"a link to another folder",
-         [](const std::string& folder, const std::string& other) {
-             fs::create_directories(fs::path(folder).parent_path());
-             fs::create_directory_symlink(other, folder);
-         },
-         false},
-        {"a file",
-         [](const std::string& folder, const std::string&) {
-             fs::create_directories(fs::path(folder).parent_path());
-             std::ofstream(folder) << "x";
-         },
-         false},
-    };
-    for (const Case& test : cases) {
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
         leaf::test::TempFolder root;
         const std::string folder = root / "parent/private";
         const std::string other = root / "other";
         fs::create_directories(other);
         ::chmod(other.c_str(), 0755);
-        test.plant(folder, other);
-        EXPECT_EQ(leaf::EnsurePrivateFolder(folder), test.accepted) << test.name;
+        ASSERT_TRUE(leaf::test::Plant(test.planted, folder, other, ""));
+        EXPECT_EQ(leaf::EnsurePrivateFolder(folder), test.accepted);
         if (test.accepted) {
-            EXPECT_EQ(ModeOf(folder), 0700u) << test.name;
+            EXPECT_EQ(ModeOf(folder), 0700u);
         }
-        EXPECT_EQ(ModeOf(other), 0755u) << test.name << ": what a link names is never changed";
+        EXPECT_EQ(ModeOf(other), 0755u) << "what a link names is never changed";
     }
 }
 
 // What each way of making a file does with what may be at its name already.
 TEST(PrivateFiles, NoPlantedNameIsFollowedOrReplaced) {
-    enum class Planted { Nothing, OwnFile, LinkToFile, DanglingLink, Fifo, HardLink, Folder };
-    struct Case {
+    const struct {
         const char* name;
         Planted planted;
         bool newFileMade;      // CreateNewPrivateFile succeeds
         bool rewriteAllowed;   // OpenOwnFileToRewrite succeeds
-    };
-    const Case cases[] = {
+    } cases[] = {
         {"nothing", Planted::Nothing, true, true},
         {"a file of ours", Planted::OwnFile, false, true},
-        {"a link to a file of the user's", Planted::LinkToFile, false, false},
-        {"a link to nothing yet", Planted::DanglingLink, false, false},
+        {"a link to a file of the user's", Planted::LinkToVictim, false, false},
+        {"a link to nothing yet", Planted::LinkToFreeName, false, false},
         {"a FIFO", Planted::Fifo, false, false},
-        {"a second name of another file", Planted::HardLink, false, false},
+        {"a second name of another file", Planted::SecondNameOfVictim, false, false},
         {"a folder", Planted::Folder, false, false},
     };
-    for (const Case& test : cases) {
+    for (const auto& test : cases) {
         for (const bool rewriting : {false, true}) {
+            SCOPED_TRACE(std::string(test.name) + (rewriting ? " (rewrite)" : " (new)"));
             leaf::test::TempFolder folder;
             const std::string path = folder / "~name.htm";
             const std::string victim = folder.WriteFile("victim.txt", "the user's words");
-            switch (test.planted) {
-            case Planted::Nothing: break;
-            case Planted::OwnFile: folder.WriteFile("~name.htm", "old report"); break;
-            case Planted::LinkToFile: fs::create_symlink(victim, path); break;
-            case Planted::DanglingLink: fs::create_symlink(folder / "made-through-link", path); break;
-            case Planted::Fifo: ASSERT_EQ(0, ::mkfifo(path.c_str(), 0600)); break;
-            case Planted::HardLink: fs::create_hard_link(victim, path); break;
-            case Planted::Folder: fs::create_directory(path); break;
-            }
+            ASSERT_TRUE(leaf::test::Plant(test.planted, path, victim, folder / "made-through-link"));
             const int fd = rewriting ? leaf::OpenOwnFileToRewrite(path) : leaf::CreateNewPrivateFile(path, O_WRONLY);
-            const bool expected = rewriting ? test.rewriteAllowed : test.newFileMade;
-            EXPECT_EQ(fd >= 0, expected) << test.name << (rewriting ? " (rewrite)" : " (new)");
+            EXPECT_EQ(fd >= 0, rewriting ? test.rewriteAllowed : test.newFileMade);
             if (fd >= 0) {
                 ASSERT_EQ(3, ::write(fd, "new", 3));
                 ::close(fd);
-                EXPECT_EQ(ReadText(path), "new") << test.name;
-                EXPECT_EQ(ModeOf(path), 0600u) << test.name;
+                EXPECT_EQ(ReadText(path), "new");
+                EXPECT_EQ(ModeOf(path), 0600u);
             }
-            EXPECT_EQ(ReadText(victim), "the user's words") << test.name;
-            EXPECT_FALSE(fs::exists(folder / "made-through-link")) << test.name;
+            EXPECT_EQ(ReadText(victim), "the user's words");
+            EXPECT_FALSE(fs::exists(folder / "made-through-link"));
         }
     }
 }

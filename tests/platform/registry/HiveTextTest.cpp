@@ -123,10 +123,11 @@ TEST(HiveTextTest, DamageIsPlacedOnItsLine) {
          "in the middle of the line"},
     };
     for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
         HiveTextError error;
-        EXPECT_FALSE(ParseHiveText(test.text, "HKEY_CURRENT_USER", &error)) << test.name;
-        EXPECT_EQ(error.line, test.line) << test.name;
-        EXPECT_NE(error.reason.find(test.reason), std::string::npos) << test.name << ": " << error.reason;
+        EXPECT_FALSE(ParseHiveText(test.text, "HKEY_CURRENT_USER", &error));
+        EXPECT_EQ(error.line, test.line);
+        EXPECT_NE(error.reason.find(test.reason), std::string::npos) << error.reason;
     }
 }
 

@@ -417,9 +417,8 @@ TEST(MakeInstall, InstallsRegistersAndUninstallsWithoutALeftover) {
         EXPECT_TRUE(Contains(driven.out, "driver: contents page: " + contents + "\n")) << driven.out;
         EXPECT_FALSE(Contains(driven.out, "driver: message:")) << driven.out;
         const std::string page = ReadText(contents);
-        EXPECT_TRUE(Contains(page, "chapter.htm#")) << page;
-        EXPECT_TRUE(Contains(page, "The Lane")) << page;
-        EXPECT_TRUE(Contains(page, ".Level1")) << page;
+        for (const char* held : {"chapter.htm#", "The Lane", ".Level1"})
+            EXPECT_TRUE(Contains(page, held)) << held << " is not in\n" << page;
     }
 
     for (const char* file : {"applications/leafstudio.desktop", "mime/packages/leafcraft.xml"})

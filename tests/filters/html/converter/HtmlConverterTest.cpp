@@ -406,23 +406,29 @@ int TempNumber(const std::string& path) {
     return std::stoi(name.substr(5, 4));
 }
 
+// The temporary file of the given number in `folder`.
+std::string TempFileNumbered(const std::string& folder, int number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/$conv%.4d.htm", number);
+    return folder + name;
+}
+
 TEST_F(HtmlConverterTest, TemporaryFilesTakeTheNextFreeNameInTheTemporaryFolder) {
     const std::string first = CHtmlConverter().GetTempFilePath().str();
     EXPECT_EQ(std::filesystem::path(first).parent_path(), std::filesystem::path(m_temp));
     const int number = TempNumber(first);
-    char taken[32];
-    std::snprintf(taken, sizeof taken, "/$conv%.4d.htm", number + 1);
     // A link planted under the next name is neither followed nor removed.
+    const std::string taken = TempFileNumbered(m_temp, number + 1);
     const std::string victim = m_folder.WriteFile("victim.htm", "the author's");
-    std::filesystem::create_symlink(victim, m_temp + taken);
+    std::filesystem::create_symlink(victim, taken);
     CHtmlConverter next;
     EXPECT_EQ(TempNumber(next.GetTempFilePath().str()), number + 2);
     EXPECT_TRUE(next.Convert(CString(m_folder.WriteFile("in.htm", "<p>x</p>")), CString(m_folder / "out.htm")));
-    EXPECT_TRUE(std::filesystem::is_symlink(m_temp + taken));
+    EXPECT_TRUE(std::filesystem::is_symlink(taken));
     std::string text;
     leaf::ReadFileBytes(victim, text);
     EXPECT_EQ("the author's", text);
-    std::filesystem::remove(m_temp + taken);
+    std::filesystem::remove(taken);
 }
 
 // Writes a temporary file as a converter killed long ago would have left it.
@@ -449,11 +455,7 @@ BOOL ProbeTempLock(LONG, IFilterHost*) {
 // its name comes up again; one that a converter holds locked is left alone.
 TEST_F(HtmlConverterTest, TemporaryFilesOfKilledConvertersAreTakenBack) {
     const int number = TempNumber(CHtmlConverter().GetTempFilePath().str());
-    auto nameOf = [&](int n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/$conv%.4d.htm", n);
-        return m_temp + name;
-    };
+    auto nameOf = [&](int n) { return TempFileNumbered(m_temp, n); };
     WriteOldTempFile(nameOf(number + 1));
     EXPECT_EQ(CHtmlConverter().GetTempFilePath().str(), nameOf(number + 1));
     EXPECT_FALSE(std::filesystem::exists(nameOf(number + 1)));

@@ -7,7 +7,6 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <limits>
 #include <sstream>
 
@@ -17,6 +16,7 @@
 #include "studio/project/BuildMessage.h"
 #include "studio/project/DetailsReport.h"
 #include "tests/studio/project/build/BuildTestEnvironment.h"
+#include "tests/support/PlantedName.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -157,36 +157,32 @@ TEST_F(DetailsReportTest, TheReportNeverWritesThroughAPlantedName) {
     namespace fs = std::filesystem;
     EXPECT_EQ(fs::path(GetDetailsReportPath().str()), fs::path(leaf::GetTempFolder()) / "~LCDetails.htm");
     AddMessage(0, 1, "x", source, 0);
-    struct Case {
+    using leaf::test::Planted;
+    const struct {
         const char* name;
-        std::function<void(const std::string& report, const std::string& victim)> plant;
+        Planted planted;
         bool written;
+    } cases[] = {
+        {"nothing there", Planted::Nothing, true},
+        {"the earlier report", Planted::OwnFile, true},
+        {"a link to the author's file", Planted::LinkToVictim, false},
+        {"a link to a free name", Planted::LinkToFreeName, false},
+        {"a second name of the author's file", Planted::SecondNameOfVictim, false},
     };
-    const Case cases[] = {
-        {"nothing there", [](const std::string&, const std::string&) {}, true},
-        {"the earlier report", [](const std::string& report, const std::string&) { std::ofstream(report) << "old"; },
-         true},
-        {"a link to the author's file",
-         [](const std::string& report, const std::string& victim) { fs::create_symlink(victim, report); }, false},
-        {"a link to a free name",
-         [](const std::string& report, const std::string& victim) { fs::create_symlink(victim + ".new", report); },
-         false},
-        {"a second name of the author's file",
-         [](const std::string& report, const std::string& victim) { fs::create_hard_link(victim, report); }, false},
-    };
-    for (const Case& test : cases) {
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
         leaf::test::TempFolder temp;
         const std::string report = temp / "~LCDetails.htm";
         const std::string victim = temp.WriteFile("mine.txt", "the author's words");
-        test.plant(report, victim);
+        ASSERT_TRUE(leaf::test::Plant(test.planted, report, victim, victim + ".new"));
         if (!test.written)
             people.AnswerMessageBox(IDOK);
-        EXPECT_EQ(WriteDetailsReport(input, report.c_str()), test.written ? TRUE : FALSE) << test.name;
-        EXPECT_EQ("the author's words", ReadAll(victim)) << test.name;
-        EXPECT_FALSE(fs::exists(victim + ".new")) << test.name;
+        EXPECT_EQ(WriteDetailsReport(input, report.c_str()), test.written ? TRUE : FALSE);
+        EXPECT_EQ("the author's words", ReadAll(victim));
+        EXPECT_FALSE(fs::exists(victim + ".new"));
         if (test.written) {
-            EXPECT_EQ(0u, ReadAll(report).find("<html>")) << test.name;
-            EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, fs::status(report).permissions()) << test.name;
+            EXPECT_EQ(0u, ReadAll(report).find("<html>"));
+            EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, fs::status(report).permissions());
         }
     }
     EXPECT_EQ(3u, people.Asked("message").size());

@@ -12,6 +12,7 @@
 #include <QListView>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -31,21 +32,25 @@ struct Entry {
     std::vector<std::string> patterns;
 };
 
+// The pieces of `text` between its separators, the one after the last included.
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> pieces(1);
+    for (const char ch : text) {
+        if (ch == separator) pieces.emplace_back();
+        else pieces.back().push_back(ch);
+    }
+    return pieces;
+}
+
 // The entries of a filter as the program writes it ("Text|*.txt;*.text|...").
 std::vector<Entry> EntriesOf(const std::string& filter) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t bar = filter.find('|'); bar != std::string::npos; start = bar + 1, bar = filter.find('|', start))
-        parts.push_back(filter.substr(start, bar - start));
+    const std::vector<std::string> parts = Split(filter, '|');
     std::vector<Entry> entries;
     for (size_t i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].empty()) continue;
         Entry entry{parts[i], {}};
-        size_t from = 0;
-        for (size_t semicolon = 0; semicolon != std::string::npos; from = semicolon + 1) {
-            semicolon = parts[i + 1].find(';', from);
-            std::string pattern = parts[i + 1].substr(from, semicolon == std::string::npos ? std::string::npos : semicolon - from);
-            while (!pattern.empty() && pattern.front() == ' ') pattern.erase(0, 1);
+        for (std::string pattern : Split(parts[i + 1], ';')) {
+            pattern.erase(0, pattern.find_first_not_of(' '));
             if (!pattern.empty()) entry.patterns.push_back(pattern);
         }
         entries.push_back(entry);
@@ -55,8 +60,7 @@ std::vector<Entry> EntriesOf(const std::string& filter) {
 
 // A file name the pattern names: each '*' stands for "x".
 std::string SampleName(std::string pattern) {
-    for (char& c : pattern)
-        if (c == '*') c = 'x';
+    std::replace(pattern.begin(), pattern.end(), '*', 'x');
     return pattern;
 }
 
@@ -64,14 +68,9 @@ std::string SampleName(std::string pattern) {
 // that hold a pattern list, and its project file type's filter.
 std::vector<std::string> ProgramFilters() {
     std::vector<std::string> filters;
-    for (const auto& [id, text] : leaf::ui::Resources().Strings()) {
-        size_t start = 0;
-        for (size_t end = 0; end != std::string::npos; start = end + 1) {
-            end = text.find('\n', start);
-            std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    for (const auto& [id, text] : leaf::ui::Resources().Strings())
+        for (const std::string& line : Split(text, '\n'))
             if (line.find("|*") != std::string::npos && line.find("%s") == std::string::npos) filters.push_back(line);
-        }
-    }
     CSingleDocTemplate projectType(100, nullptr, nullptr, nullptr);
     filters.push_back(projectType.GetFileFilter().str());
     return filters;
@@ -115,7 +114,6 @@ protected:
         return sdk.GetBrowseFilter().str();
     }
 
-    leaf::test::TempFolder folder;
     HostWindow host;
     CLeafcraftSDK sdk;
 };

@@ -291,6 +291,7 @@ TEST_F(Startup, DamagedRegistryFilesAreNamedWithTheirLine) {
     };
     const std::string folder = std::getenv("LEAF_REGISTRY");
     for (const Case& test : cases) {
+        SCOPED_TRACE(test.hive);
         const std::string path = folder + "/" + test.hive + ".reg";
         std::string text;
         ASSERT_TRUE(leaf::ReadFileBytes(path, text)) << path;
@@ -298,9 +299,9 @@ TEST_F(Startup, DamagedRegistryFilesAreNamedWithTheirLine) {
         const size_t line = static_cast<size_t>(std::count(damaged.begin(), damaged.end(), '\n'));
         ASSERT_TRUE(leaf::WriteFileAtomically(path, damaged));
         m_people.AnswerMessageBox(IDOK);
-        EXPECT_EQ(Start(), test.starts ? TRUE : FALSE) << test.hive;
+        EXPECT_EQ(Start(), test.starts ? TRUE : FALSE);
         const auto asked = m_people.Asked("message");
-        ASSERT_FALSE(asked.empty()) << test.hive;
+        ASSERT_FALSE(asked.empty());
         std::string message;
         for (const auto& question : asked)
             if (question.text.find("is damaged") != std::string::npos) message = question.text;
