@@ -10,7 +10,8 @@
 // A job gets the number of the worker that runs it and a flag that is set once nobody
 // will take its outcome (the pool is going), so that it can end early. A job that throws
 // gives no outcome: the owner then does the work itself. Destroying the pool sets the
-// flag and waits for the running jobs.
+// flag, waits for the running jobs and gives the memory its workers freed back to the
+// system (platform/base/FreedMemory.h).
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +24,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "platform/base/FreedMemory.h"
 
 template <class Outcome>
 class CWorkAheadPool {
@@ -47,6 +50,9 @@ public:
         m_workReady.notify_all();
         for (std::thread& thread : m_threads)
             thread.join();
+        // What the workers freed goes back to the system with them.
+        if (!m_threads.empty())
+            leaf::ReleaseFreedMemory();
     }
 
     CWorkAheadPool(const CWorkAheadPool&) = delete;

@@ -15,7 +15,8 @@
 // default 1), and the whole build of the two books is compared: its time per page (linear
 // in the book's size while the ratio stays at most kLinearTolerance) and its peak memory
 // (bounded by the largest item, not by the book, while the ratio stays at most
-// kMemoryBound, against the ratio of the pages that linear growth would give).
+// kMemoryBound, against the ratio of the pages that linear growth would give), with what
+// the peak grows by per page.
 //
 // With --manual the whole build of a real manual (a folder whose entry page is index.html,
 // every page of the folder in the reading order, entry page first; K runs, default 2) is
@@ -386,9 +387,9 @@ void PrintSteps(const fs::path& book, const BookMeasurements& steps, int runs) {
 // the larger one for the time to count as linear in the book's size.
 constexpr double kLinearTolerance = 1.25;
 // The whole build's peak memory may grow by at most this factor from the smaller book to the
-// larger one (whose pages and items are of the same sizes) for it to count as bounded by the
-// largest item rather than growing with the book.
-constexpr double kMemoryBound = 2.0;
+// larger one (whose pages and items are of the same sizes, so that their largest items are
+// alike) for it to count as bounded by the largest item rather than growing with the book.
+constexpr double kMemoryBound = 1.25;
 
 void PrintScaling(const BookMeasurements& smaller, const BookMeasurements& larger) {
     if (!smaller.whole.ok || !larger.whole.ok || smaller.pages == 0 || larger.pages == 0 ||
@@ -406,9 +407,23 @@ void PrintScaling(const BookMeasurements& smaller, const BookMeasurements& large
                 timeRatio <= kLinearTolerance ? "met" : "not met");
     const double memoryRatio = larger.whole.run.peakMegabytes / smaller.whole.run.peakMegabytes;
     std::printf("scaling: whole build peak memory %.1f MB at %zu pages, %.1f MB at %zu pages: ratio %.2f for %.0f times "
-                "the pages (bounded by the largest item: at most %.1f: %s)\n",
+                "the pages (bounded by the largest item: at most %.2f: %s)\n",
                 larger.whole.run.peakMegabytes, larger.pages, smaller.whole.run.peakMegabytes, smaller.pages,
                 memoryRatio, pagesRatio, kMemoryBound, memoryRatio <= kMemoryBound ? "met" : "not met");
+    // What the peak grows by with each page the larger book has more: what the build keeps
+    // of every page until the book is written, and what its allocator holds besides.
+    if (larger.pages > smaller.pages) {
+        const double growth = (larger.whole.run.peakMegabytes - smaller.whole.run.peakMegabytes) * 1024.0 /
+                              static_cast<double>(larger.pages - smaller.pages);
+        const double oneThreadGrowth =
+            larger.oneThread.ok && smaller.oneThread.ok
+                ? (larger.oneThread.run.peakMegabytes - smaller.oneThread.run.peakMegabytes) * 1024.0 /
+                      static_cast<double>(larger.pages - smaller.pages)
+                : 0.0;
+        std::printf("scaling: whole build peak memory grows by %.2f KB per page (%.2f KB with the filter calls on one "
+                    "thread)\n",
+                    growth, oneThreadGrowth);
+    }
 }
 
 // Converts the book with the peers that are installed and prints their figures beside the

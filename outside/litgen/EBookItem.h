@@ -4,10 +4,10 @@
 // content the control streamed, and what the writer learned of a page as it streamed.
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "outside/litgen/PageIds.h"
 #include "outside/litgen/StoredContent.h"
 #include "outside/litgen/XhtmlSerializer.h"
 
@@ -24,7 +24,6 @@ struct CEBookItem {
     // A picture readers need not show, written as PNG: stored when the package ended, and
     // the bytes its stream brings are not kept.
     bool convertedToPng = false;
-    std::string filePath;   // the work copy: work folder + href
     State state = State::Waiting;
     // While it streams, the content; once stored, the bytes the archive holds (when they
     // could not be spooled).
@@ -35,12 +34,17 @@ struct CEBookItem {
     std::uint64_t spoolOffset = 0;
     std::uint64_t spoolLength = 0;
 
-    // Pages (Kind::Html) once ended.
+    // Pages (Kind::Html) once ended: what the book's package document, navigation and the
+    // links of other pages need of them. What a page holds for itself alone goes with its
+    // serializer.
     std::string title;
     bool scripted = false;
     bool svg = false;      // holds inline SVG
     bool mathMl = false;   // holds MathML
-    std::set<std::string> ids;                   // the ids of its elements, the targets of fragments
+    CPageIds ids;                                // the ids of its elements, the targets of fragments
     std::vector<CXhtmlSerializer::Link> links;   // kept for the table-of-contents page only
-    std::vector<CXhtmlSerializer::FragmentLink> fragmentLinks;  // checked once every page has ended
+    // Its links to places in other pages that those pages do not hold, found as soon as
+    // both pages have ended; the page is rewritten without their fragments when the e-book
+    // is written.
+    std::vector<CXhtmlSerializer::FragmentLink> brokenFragmentLinks;
 };

@@ -170,7 +170,7 @@ HRESULT CEBookWriter::GetPackageStream(LONG, IUnknown** stream) {
     return S_OK;
 }
 
-HRESULT CEBookWriter::OnPackageEnded(const CPackageManifest& manifest) {
+HRESULT CEBookWriter::OnPackageEnded(CPackageManifest manifest) {
     if (m_stage != Stage::PackageOpen)
         return E_UNEXPECTED;
     if (!manifest.SawPackage() || manifest.Items().empty()) {
@@ -206,8 +206,7 @@ HRESULT CEBookWriter::OnPackageEnded(const CPackageManifest& manifest) {
         item->mediaType = entry.mediaType;
         item->epubMediaType = litgen::EpubMediaType(item->kind == CEBookItem::Kind::Html,
                                                     item->kind == CEBookItem::Kind::Css, entry.mediaType, entry.href);
-        item->filePath = m_workFolder + entry.href;
-        m_itemsByLowerHref.emplace(leaf::ToLowerAscii(entry.href), m_items.size());
+        m_itemsByLowerHref.emplace(item->href, m_items.size());
         m_items.push_back(std::move(item));
     }
     const std::map<const CEBookItem*, std::string> converted = ConvertForeignPictures();
@@ -224,8 +223,9 @@ HRESULT CEBookWriter::OnPackageEnded(const CPackageManifest& manifest) {
                        ") that e-book readers need not show; where a page shows it, a reader that cannot shows "
                        "the picture's text instead.");
     }
-    m_packageModel = manifest;
-    for (const CPackageManifest::Reference& reference : manifest.Guide()) {
+    m_packageModel = std::move(manifest);
+    m_packageModel.ReleaseItems();
+    for (const CPackageManifest::Reference& reference : m_packageModel.Guide()) {
         const litgen::LinkTarget target = litgen::ResolveLink(reference.href, "");
         const CEBookItem* page = target.path.empty() ? nullptr : FindItem(target.path);
         if (reference.type == "toc" && page && page->kind == CEBookItem::Kind::Html && m_tocHref.empty())
@@ -241,7 +241,7 @@ std::map<const CEBookItem*, std::string> CEBookWriter::ConvertForeignPictures() 
     std::map<const CEBookItem*, std::string> converted;
     for (const auto& item : m_items) {
         std::string png;
-        if (!litgen::IsForeignPicture(item->epubMediaType) || !litgen::ConvertPictureFileToPng(item->filePath, png))
+        if (!litgen::IsForeignPicture(item->epubMediaType) || !litgen::ConvertPictureFileToPng(WorkCopyPath(*item), png))
             continue;
         item->convertedToPng = true;
         converted[item.get()] = item->epubMediaType;
@@ -288,7 +288,7 @@ void CEBookWriter::NameArchiveEntries() {
 
 const CEBookItem* CEBookWriter::FindItem(const std::string& href) const {
     // Hrefs that differ only in letter case are refused, so one spelling names one item.
-    auto found = m_itemsByLowerHref.find(leaf::ToLowerAscii(href));
+    auto found = m_itemsByLowerHref.find(std::string_view(href));
     return found == m_itemsByLowerHref.end() ? nullptr : m_items[found->second].get();
 }
 
@@ -308,6 +308,28 @@ std::unique_ptr<CXhtmlSerializer> CEBookWriter::CreatePageSerializer(const CEBoo
 }
 
 bool CEBookWriter::KeepsLinksOf(const CEBookItem& item) const { return !m_tocHref.empty() && item.href == m_tocHref; }
+
+std::string CEBookWriter::WorkCopyPath(const CEBookItem& item) const {
+    return item.href.empty() ? std::string() : m_workFolder + item.href;
+}
+
+void CEBookWriter::CheckFragmentLinks(CEBookItem& page, const std::vector<CXhtmlSerializer::FragmentLink>& links) {
+    for (const CXhtmlSerializer::FragmentLink& link : links) {
+        const CEBookItem* target = FindItem(link.path);
+        // Only a page has places; a page that has ended has all of its ids.
+        if (target != nullptr && target->kind == CEBookItem::Kind::Html && target->state != CEBookItem::State::Ended)
+            m_linksAwaitingIds[target].push_back({&page, link});
+        else if (target == nullptr || !target->ids.contains(link.fragment))
+            page.brokenFragmentLinks.push_back(link);
+    }
+    const auto awaiting = m_linksAwaitingIds.find(&page);
+    if (awaiting == m_linksAwaitingIds.end())
+        return;
+    for (AwaitingLink& waiting : awaiting->second)
+        if (!page.ids.contains(waiting.link.fragment))
+            waiting.from->brokenFragmentLinks.push_back(std::move(waiting.link));
+    m_linksAwaitingIds.erase(awaiting);
+}
 
 HRESULT CEBookWriter::NextItem(CEBookItem::Kind kind, size_t& next, IUnknown** stream) {
     if (stream == nullptr)
@@ -472,15 +494,13 @@ void CEBookWriter::MapStyleSheet(CEBookItem& item) {
 
 bool CEBookWriter::RepairFragmentLinks() {
     for (const auto& item : m_items) {
-        const std::vector<CXhtmlSerializer::FragmentLink> links = std::move(item->fragmentLinks);
-        item->fragmentLinks.clear();
+        const std::vector<CXhtmlSerializer::FragmentLink> links = std::move(item->brokenFragmentLinks);
+        item->brokenFragmentLinks.clear();
         std::vector<const CXhtmlSerializer::FragmentLink*> broken;
         std::set<std::string> seen;
-        for (const CXhtmlSerializer::FragmentLink& link : links) {
-            const CEBookItem* target = FindItem(link.path);
-            if ((target == nullptr || !target->ids.contains(link.fragment)) && seen.insert(link.written).second)
+        for (const CXhtmlSerializer::FragmentLink& link : links)
+            if (seen.insert(link.written).second)
                 broken.push_back(&link);
-        }
         if (broken.empty())
             continue;
         std::string page;
@@ -534,6 +554,7 @@ HRESULT CEBookWriter::Cancel() {
     m_stage = Stage::Done;
     m_storing.reset();
     m_beingStored.clear();
+    m_linksAwaitingIds.clear();
     m_items.clear();
     m_package.reset();
     m_spool.Remove();
@@ -608,6 +629,8 @@ HRESULT CEBookWriter::WriteArchiveFromSpool() {
     std::string deflatedDocuments[std::size(documents)];
     for (size_t i = 0; i < std::size(documents); ++i) {
         const litgen::StoredForm form = litgen::StoreContent(documents[i].second, true, deflatedDocuments[i]);
+        // Deflating leaves room for the worst case; these stay until the archive is written.
+        deflatedDocuments[i].shrink_to_fit();
         entries.push_back({documents[i].first, form, form.deflated ? &deflatedDocuments[i] : &documents[i].second});
     }
     for (const auto& item : m_items)

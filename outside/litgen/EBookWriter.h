@@ -22,6 +22,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -30,6 +32,7 @@
 #include "outside/litgen/ItemSpool.h"
 #include "outside/litgen/PackageManifest.h"
 #include "outside/litgen/XhtmlSerializer.h"
+#include "platform/base/CString.h"
 #include "platform/com/ComObject.h"
 #include "sdk/compiler/EBookCompiler.h"
 
@@ -48,9 +51,10 @@ public:
 
     // What the streams use.
     void Report(LONG type, LONG code, const std::string& text);
-    // The package stream ended: its items become the items to hand out. A failure
-    // result when the package is unusable (reported).
-    HRESULT OnPackageEnded(const CPackageManifest& manifest);
+    // The package stream ended: its items become the items to hand out, and the rest of
+    // the package is kept for the package document. A failure result when the package is
+    // unusable (reported).
+    HRESULT OnPackageEnded(CPackageManifest manifest);
     // A binary stream was released: its item is complete.
     void OnBinaryReleased(CEBookItem& item);
     // An item's stream has ended: its content is stored (deflated on a worker thread where
@@ -60,6 +64,13 @@ public:
     std::unique_ptr<CXhtmlSerializer> CreatePageSerializer(const CEBookItem& item);
     // Whether the links of a page are kept: those of the table-of-contents page are.
     bool KeepsLinksOf(const CEBookItem& item) const;
+    // A page has ended with its ids known: its links to places in other pages are checked
+    // against the pages that have ended, and wait for those that have not; the links of
+    // earlier pages that waited for this one are checked now. What is kept of each link is
+    // only what is still open or found broken.
+    void CheckFragmentLinks(CEBookItem& page, const std::vector<CXhtmlSerializer::FragmentLink>& links);
+    // The item's work copy (work folder + href); empty for the package.
+    std::string WorkCopyPath(const CEBookItem& item) const;
 
 private:
     enum class Stage { Created, Initialised, Begun, PackageOpen, PackageEnded, Done };
@@ -96,7 +107,8 @@ private:
     // (FlatStyleRules.h), reporting what goes.
     void MapStyleSheet(CEBookItem& item);
     // Links to a place (a fragment) that the page they name does not hold open that page
-    // instead; the pages changed are rewritten and reported. False when the spool fails.
+    // instead; the pages changed are rewritten and reported, in the order of the items.
+    // False when the spool fails.
     bool RepairFragmentLinks();
 
     leaf::ComPtr<ICompilerCallback> m_callback;
@@ -107,8 +119,16 @@ private:
     std::shared_ptr<CEBookItem> m_package;
     CPackageManifest m_packageModel;
     std::vector<std::shared_ptr<CEBookItem>> m_items;
-    std::map<std::string, size_t> m_itemsByLowerHref;
+    // The position of each item by its href, letter case ignored (keys view the items' hrefs).
+    std::map<std::string_view, size_t, leaf::NoCaseLess> m_itemsByLowerHref;
     std::string m_tocHref;  // the table-of-contents page the guide names, when it is an item
+    // Links to places in pages that have not ended yet, by the page they name, each with
+    // the page it stands in.
+    struct AwaitingLink {
+        CEBookItem* from = nullptr;
+        CXhtmlSerializer::FragmentLink link;
+    };
+    std::unordered_map<const CEBookItem*, std::vector<AwaitingLink>> m_linksAwaitingIds;
     CItemSpool m_spool;
     bool m_spoolUnavailable = false;  // no spool could be made: items stay in memory
     bool m_spoolFailed = false;       // an item could not be spooled: the archive cannot be written

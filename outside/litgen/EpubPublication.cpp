@@ -1,9 +1,7 @@
 #include "outside/litgen/EpubPublication.h"
 
 #include <algorithm>
-#include <deque>
-#include <map>
-#include <unordered_map>
+#include <string_view>
 
 #include "outside/litgen/ArchiveNames.h"
 #include "outside/litgen/EpubMediaTypes.h"
@@ -43,6 +41,9 @@ std::string Attribute(const std::string& name, const std::string& value) {
     return " " + name + "=\"" + litgen::EscapeXmlAttribute(value) + "\"";
 }
 
+std::string_view HrefOf(const CEBookItem* item) { return item->href; }
+std::string_view HrefOf(const std::string& href) { return href; }
+
 std::string FileStem(const std::string& path) {
     std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
     const size_t dot = name.rfind('.');
@@ -64,15 +65,27 @@ const CEBookItem* CEpubPublication::GuideItem(const CPackageManifest::Reference&
 }
 
 const CEBookItem* CEpubPublication::Find(const std::string& path) const {
-    if (auto exact = m_byHref.find(path); exact != m_byHref.end())
-        return exact->second;
-    auto caseless = m_byLowerHref.find(leaf::ToLowerAscii(path));
-    return caseless == m_byLowerHref.end() ? nullptr : caseless->second;
+    const auto [first, last] =
+        std::equal_range(m_byHref.begin(), m_byHref.end(), path, [](const auto& a, const auto& b) {
+            return leaf::CompareNoCase(HrefOf(a), HrefOf(b)) < 0;
+        });
+    if (first == last)
+        return nullptr;
+    const auto exact = std::find_if(first, last, [&path](const CEBookItem* item) { return item->href == path; });
+    return exact != last ? *exact : *first;
+}
+
+bool CEpubPublication::NameTaken(const std::string& name) const {
+    if (leaf::EqualsNoCase(name, m_input.packageDocumentName) || leaf::EqualsNoCase(name, "mimetype") ||
+        (!m_navigationName.empty() && leaf::EqualsNoCase(name, m_navigationName)))
+        return true;
+    return std::any_of(m_input.items->begin(), m_input.items->end(),
+                       [&name](const auto& item) { return leaf::EqualsNoCase(name, item->archiveName); });
 }
 
 std::string CEpubPublication::FreeName(const std::string& name) const {
     std::string free = name;
-    for (int number = 2; m_lowerNames.contains(leaf::ToLowerAscii(free)); ++number)
+    for (int number = 2; NameTaken(free); ++number)
         free = litgen::NumberedName(name, number);
     return free;
 }
@@ -137,10 +150,10 @@ std::vector<litgen::NavigationEntry> CEpubPublication::TocPageEntries() const {
     return entries;
 }
 
-std::vector<litgen::NavigationEntry> CEpubPublication::ReadingOrderEntries(
-    const std::vector<const CEBookItem*>& spine) const {
+std::vector<litgen::NavigationEntry> CEpubPublication::ReadingOrderEntries(const std::vector<size_t>& spine) const {
     std::vector<litgen::NavigationEntry> entries;
-    for (const CEBookItem* item : spine) {
+    for (const size_t index : spine) {
+        const CEBookItem* item = (*m_input.items)[index].get();
         litgen::NavigationEntry entry;
         if (MakeEntry(item->title, item->href, "", entry))
             entries.push_back(entry);
@@ -151,67 +164,93 @@ std::vector<litgen::NavigationEntry> CEpubPublication::ReadingOrderEntries(
 CEpubPublication::CEpubPublication(const Input& input) : m_input(input) {
     const CPackageManifest& package = *input.package;
     const auto& items = *input.items;
-    m_lowerNames = {leaf::ToLowerAscii(input.packageDocumentName), "mimetype"};
-    for (const auto& item : items) {
-        m_lowerNames.insert(leaf::ToLowerAscii(item->archiveName));
-        m_byHref.emplace(item->href, item.get());
-        m_byLowerHref.emplace(leaf::ToLowerAscii(item->href), item.get());
-    }
+    // Below, items are known by their positions in `items`: the package document of a
+    // book of many pages needs no tree of them.
+    m_byHref.reserve(items.size());
+    for (const auto& item : items)
+        m_byHref.push_back(item.get());
+    std::stable_sort(m_byHref.begin(), m_byHref.end(), [](const CEBookItem* a, const CEBookItem* b) {
+        return leaf::CompareNoCase(a->href, b->href) < 0;
+    });
     m_navigationName = FreeName("nav.xhtml");
-    m_lowerNames.insert(leaf::ToLowerAscii(m_navigationName));
     m_ncxName = FreeName("toc.ncx");
 
-    // Manifest ids: the package's own where they are XML ids and unique.
-    std::map<const CEBookItem*, std::string> ids;
-    std::set<std::string> taken = {"nav", "ncx"};
-    for (const auto& item : items)
-        if (litgen::IsXmlId(item->id) && taken.insert(item->id).second)
-            ids[item.get()] = item->id;
+    // Manifest ids: the package's own where they are XML ids and unique (the first item of
+    // an id keeps it), else "item-<n>" with the first n that no item's own id takes.
+    std::vector<std::string> ids(items.size());
+    std::vector<size_t> ownIds;
+    for (size_t index = 0; index < items.size(); ++index) {
+        const std::string& id = items[index]->id;
+        if (litgen::IsXmlId(id) && id != "nav" && id != "ncx")
+            ownIds.push_back(index);
+    }
+    std::stable_sort(ownIds.begin(), ownIds.end(),
+                     [&items](size_t a, size_t b) { return items[a]->id < items[b]->id; });
+    std::vector<std::string_view> taken;
+    for (size_t at = 0; at < ownIds.size(); ++at)
+        if (at == 0 || items[ownIds[at]]->id != items[ownIds[at - 1]]->id) {
+            ids[ownIds[at]] = items[ownIds[at]]->id;
+            taken.push_back(items[ownIds[at]]->id);
+        }
+    std::vector<size_t>().swap(ownIds);
     int number = 0;
-    for (const auto& item : items) {
-        if (ids.contains(item.get()))
+    for (size_t index = 0; index < items.size(); ++index) {
+        if (!ids[index].empty())
             continue;
         std::string id;
         do
             id = "item-" + std::to_string(++number);
-        while (!taken.insert(id).second);
-        ids[item.get()] = id;
+        while (std::binary_search(taken.begin(), taken.end(), std::string_view(id)));
+        ids[index] = std::move(id);
     }
+    std::vector<std::string_view>().swap(taken);
 
     // The cover picture.
-    const CEBookItem* cover = nullptr;
+    size_t cover = items.size();
     for (const std::string& type : CoverTypes())
         for (const auto& reference : package.Guide())
-            if (cover == nullptr && reference.type == type) {
+            if (cover == items.size() && reference.type == type) {
                 std::string fragment;
                 const CEBookItem* item = GuideItem(reference, fragment);
                 // Only a picture every reader shows may be the cover image.
                 if (item && item->kind == CEBookItem::Kind::Binary && item->epubMediaType.starts_with("image/") &&
                     litgen::IsCoreMediaType(item->epubMediaType))
-                    cover = item;
+                    cover = static_cast<size_t>(std::find_if(items.begin(), items.end(),
+                                                             [item](const auto& each) { return each.get() == item; }) -
+                                                items.begin());
             }
 
     // The reading order: the package's pages, then every other page, out of the linear order.
     // Each reference takes the first page of that id that the reading order does not hold
     // yet; the pages of each id are found by name, not by a search of every item.
-    std::unordered_map<std::string, std::deque<const CEBookItem*>> pagesById;
-    for (const auto& item : items)
-        if (item->kind == CEBookItem::Kind::Html)
-            pagesById[item->id].push_back(item.get());
-    std::vector<const CEBookItem*> spine;
-    std::set<const CEBookItem*> inSpine;
+    std::vector<size_t> pagesById;  // the pages in the order of their ids, pages of one id in order
+    for (size_t index = 0; index < items.size(); ++index)
+        if (items[index]->kind == CEBookItem::Kind::Html)
+            pagesById.push_back(index);
+    std::stable_sort(pagesById.begin(), pagesById.end(),
+                     [&items](size_t a, size_t b) { return items[a]->id < items[b]->id; });
+    std::vector<size_t> takenOfId(pagesById.size(), 0);  // at the first page of each id: how many are taken
+    std::vector<size_t> spine;
+    std::vector<bool> inSpine(items.size(), false);
     for (const std::string& idref : package.Spine()) {
-        auto pages = pagesById.find(idref);
-        if (pages == pagesById.end() || pages->second.empty())
+        const auto first = std::lower_bound(pagesById.begin(), pagesById.end(), idref,
+                                            [&items](size_t page, const std::string& id) { return items[page]->id < id; });
+        if (first == pagesById.end() || items[*first]->id != idref)
             continue;
-        spine.push_back(pages->second.front());
-        inSpine.insert(pages->second.front());
-        pages->second.pop_front();
+        const size_t group = static_cast<size_t>(first - pagesById.begin());
+        const size_t next = group + takenOfId[group];
+        if (next >= pagesById.size() || items[pagesById[next]]->id != idref)
+            continue;
+        ++takenOfId[group];
+        spine.push_back(pagesById[next]);
+        inSpine[pagesById[next]] = true;
     }
-    std::vector<const CEBookItem*> auxiliary;
-    for (const auto& item : items)
-        if (item->kind == CEBookItem::Kind::Html && !inSpine.contains(item.get()))
-            auxiliary.push_back(item.get());
+    std::vector<size_t>().swap(pagesById);
+    std::vector<size_t>().swap(takenOfId);
+    std::vector<size_t> auxiliary;
+    for (size_t index = 0; index < items.size(); ++index)
+        if (items[index]->kind == CEBookItem::Kind::Html && !inSpine[index])
+            auxiliary.push_back(index);
     if (spine.empty() && !auxiliary.empty()) {
         spine.push_back(auxiliary.front());
         auxiliary.erase(auxiliary.begin());
@@ -249,7 +288,7 @@ CEpubPublication::CEpubPublication(const Input& input) : m_input(input) {
     }
 
     litgen::EpubMetadata metadata = litgen::MakeEpubMetadata(package, input.fallbackTitle, input.modified,
-                                                             cover ? ids[cover] : std::string());
+                                                             cover < items.size() ? ids[cover] : std::string());
     // Guide references to items that are not pages are kept as meta entries of their type.
     std::string referenceMetas;
     for (const auto& [type, href] : otherReferences)
@@ -281,12 +320,13 @@ CEpubPublication::CEpubPublication(const Input& input) : m_input(input) {
            " media-type=\"application/xhtml+xml\" properties=\"nav\" />\n";
     opf += "    <item id=\"ncx\"" + Attribute("href", litgen::EncodeHrefPath(m_ncxName)) +
            " media-type=\"application/x-dtbncx+xml\" />\n";
-    for (const auto& item : items) {
+    for (size_t index = 0; index < items.size(); ++index) {
+        const CEBookItem* item = items[index].get();
         std::string properties;
         const auto add = [&properties](const char* property) {
             properties += properties.empty() ? property : std::string(" ") + property;
         };
-        if (item.get() == cover)
+        if (index == cover)
             add("cover-image");
         if (item->mathMl)
             add("mathml");
@@ -294,17 +334,17 @@ CEpubPublication::CEpubPublication(const Input& input) : m_input(input) {
             add("scripted");
         if (item->svg)
             add("svg");
-        opf += "    <item" + Attribute("id", ids[item.get()]) +
+        opf += "    <item" + Attribute("id", ids[index]) +
                Attribute("href", litgen::EncodeHrefPath(item->archiveName)) + Attribute("media-type", item->epubMediaType) +
                (properties.empty() ? "" : Attribute("properties", properties)) + " />\n";
     }
     opf += "  </manifest>\n  <spine toc=\"ncx\">\n";
     if (navigationInSpine)
         opf += "    <itemref idref=\"nav\" />\n";
-    for (const CEBookItem* item : spine)
-        opf += "    <itemref" + Attribute("idref", ids[item]) + " />\n";
-    for (const CEBookItem* item : auxiliary)
-        opf += "    <itemref" + Attribute("idref", ids[item]) + " linear=\"no\" />\n";
+    for (const size_t index : spine)
+        opf += "    <itemref" + Attribute("idref", ids[index]) + " />\n";
+    for (const size_t index : auxiliary)
+        opf += "    <itemref" + Attribute("idref", ids[index]) + " linear=\"no\" />\n";
     opf += "  </spine>\n";
     if (!guide.empty())
         opf += "  <guide>\n" + guide + "  </guide>\n";

@@ -13,9 +13,7 @@
 // references to pages are kept as the guide and as landmarks, references to other
 // items as meta entries.
 
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -45,9 +43,13 @@ public:
     static const std::vector<std::string>& CoverTypes();
 
 private:
+    // The item of an href: the exact match, else the first item whose href differs only in
+    // letter case.
     const CEBookItem* Find(const std::string& path) const;
     // The item a guide reference names, and the place in it (empty for none).
     const CEBookItem* GuideItem(const CPackageManifest::Reference& reference, std::string& fragment) const;
+    // Whether an entry of the container has the name, in any letter case.
+    bool NameTaken(const std::string& name) const;
     // The name, numbered where an entry of the container has it already.
     std::string FreeName(const std::string& name) const;
     // The entry for a link to a page: its href with the fragment when the page has that id.
@@ -55,12 +57,13 @@ private:
                    litgen::NavigationEntry& entry) const;
     std::vector<litgen::NavigationEntry> TourEntries() const;
     std::vector<litgen::NavigationEntry> TocPageEntries() const;
-    std::vector<litgen::NavigationEntry> ReadingOrderEntries(const std::vector<const CEBookItem*>& spine) const;
+    // Entries of the pages of the reading order (positions in the items).
+    std::vector<litgen::NavigationEntry> ReadingOrderEntries(const std::vector<size_t>& spine) const;
 
     Input m_input;
-    std::map<std::string, const CEBookItem*> m_byHref;
-    std::map<std::string, const CEBookItem*> m_byLowerHref;  // the first item of each spelling
-    std::set<std::string> m_lowerNames;
+    // The items in the order of their hrefs, letter case ignored (items of one spelling in
+    // their order): a book of many pages is indexed without a copy of each href.
+    std::vector<const CEBookItem*> m_byHref;
     std::string m_packageDocument;
     std::string m_navigationName;
     std::string m_navigationDocument;

@@ -22,7 +22,10 @@ std::u16string Units(LPCOLESTR text, LONG length) {
     return std::u16string(text, static_cast<size_t>(length));
 }
 
-std::string ItemUrl(const CEBookItem& item) { return item.filePath.empty() ? std::string() : "file://" + item.filePath; }
+std::string ItemUrl(const CEBookWriter& writer, const CEBookItem& item) {
+    const std::string path = writer.WorkCopyPath(item);
+    return path.empty() ? std::string() : "file://" + path;
+}
 
 // What making a page valid changed, each kind that it changed in a clause of its own.
 // (Text the markup scanner took for a tag never reaches the writer: nothing is said of it.)
@@ -51,7 +54,7 @@ std::string DescribeChanges(const CXhtmlSerializer::Changes& changes) {
 
 HRESULT WrittenAfterEnd(CEBookWriter& writer, const CEBookItem& item) {
     writer.Report(kCompilerError, litgen::kMsgWriteAfterEnd,
-                  "The stream of \"" + item.filePath + "\" was written after its end.");
+                  "The stream of \"" + writer.WorkCopyPath(item) + "\" was written after its end.");
     return E_UNEXPECTED;
 }
 
@@ -83,7 +86,7 @@ CMarkupStream::CMarkupStream(CEBookWriter* writer, std::shared_ptr<CEBookItem> i
 }
 
 HRESULT CMarkupStream::GetId(BSTR* id) { return ReturnText(m_item->id, id); }
-HRESULT CMarkupStream::GetUrl(BSTR* url) { return ReturnText(ItemUrl(*m_item), url); }
+HRESULT CMarkupStream::GetUrl(BSTR* url) { return ReturnText(ItemUrl(*m_writer, *m_item), url); }
 HRESULT CMarkupStream::GetMediaType(BSTR* mediaType) { return ReturnText(m_item->mediaType, mediaType); }
 
 HRESULT CMarkupStream::CheckOpen() {
@@ -137,7 +140,7 @@ HRESULT CMarkupStream::EndElement() {
     const bool ended = IsPackage() ? m_packageDepth > 0 : m_page->EndElement();
     if (!ended) {
         m_writer->Report(kCompilerError, litgen::kMsgStrayEndElement,
-                         "The markup of \"" + m_item->filePath + "\" ends an element that was never started.");
+                         "The markup of \"" + m_writer->WorkCopyPath(*m_item) + "\" ends an element that was never started.");
         return E_UNEXPECTED;
     }
     if (IsPackage()) {
@@ -160,13 +163,13 @@ HRESULT CMarkupStream::WriteComment(LPCOLESTR text, LONG count) {
 HRESULT CMarkupStream::End() {
     if (m_item->state == CEBookItem::State::Ended) {
         m_writer->Report(kCompilerError, litgen::kMsgEndedTwice,
-                         "The stream of \"" + m_item->filePath + "\" was ended twice.");
+                         "The stream of \"" + m_writer->WorkCopyPath(*m_item) + "\" was ended twice.");
         return E_UNEXPECTED;
     }
     const size_t open = IsPackage() ? m_packageDepth : m_page->OpenElementCount();
     if (open > 0)
         m_writer->Report(kCompilerWarning, litgen::kMsgUnclosedElements,
-                         "The markup of \"" + m_item->filePath + "\" ended with " + std::to_string(open) +
+                         "The markup of \"" + m_writer->WorkCopyPath(*m_item) + "\" ended with " + std::to_string(open) +
                              " element(s) still open; they were closed.");
     m_item->state = CEBookItem::State::Ended;
     if (IsPackage()) {
@@ -174,7 +177,7 @@ HRESULT CMarkupStream::End() {
             --m_packageDepth;
             m_manifest.OnEndElement();
         }
-        return m_writer->OnPackageEnded(m_manifest);
+        return m_writer->OnPackageEnded(std::move(m_manifest));
     }
     FinishPage();
     m_writer->OnItemEnded(*m_item);
@@ -187,8 +190,8 @@ void CMarkupStream::FinishPage() {
     m_item->scripted = m_page->HasScript();
     m_item->svg = m_page->HasSvg();
     m_item->mathMl = m_page->HasMathMl();
-    m_item->ids = m_page->Ids();
-    m_item->fragmentLinks = m_page->FragmentLinks();
+    m_item->ids = CPageIds(m_page->Ids());
+    m_writer->CheckFragmentLinks(*m_item, m_page->FragmentLinks());
     if (m_writer->KeepsLinksOf(*m_item))
         m_item->links = m_page->Links();
     const CXhtmlSerializer::Changes& changes = m_page->GetChanges();
@@ -207,7 +210,7 @@ CCssStream::CCssStream(CEBookWriter* writer, std::shared_ptr<CEBookItem> item)
 }
 
 HRESULT CCssStream::GetId(BSTR* id) { return ReturnText(m_item->id, id); }
-HRESULT CCssStream::GetUrl(BSTR* url) { return ReturnText(ItemUrl(*m_item), url); }
+HRESULT CCssStream::GetUrl(BSTR* url) { return ReturnText(ItemUrl(*m_writer, *m_item), url); }
 HRESULT CCssStream::GetMediaType(BSTR* mediaType) { return ReturnText(m_item->mediaType, mediaType); }
 
 HRESULT CCssStream::Write(const char* bytes, LONG length, LONG* written) {
@@ -226,7 +229,7 @@ HRESULT CCssStream::Write(const char* bytes, LONG length, LONG* written) {
 HRESULT CCssStream::End() {
     if (m_item->state == CEBookItem::State::Ended) {
         m_writer->Report(kCompilerError, litgen::kMsgEndedTwice,
-                         "The stream of \"" + m_item->filePath + "\" was ended twice.");
+                         "The stream of \"" + m_writer->WorkCopyPath(*m_item) + "\" was ended twice.");
         return E_UNEXPECTED;
     }
     m_item->state = CEBookItem::State::Ended;
@@ -244,7 +247,7 @@ CBinaryStream::CBinaryStream(CEBookWriter* writer, std::shared_ptr<CEBookItem> i
 CBinaryStream::~CBinaryStream() { m_writer->OnBinaryReleased(*m_item); }
 
 HRESULT CBinaryStream::GetId(BSTR* id) { return ReturnText(m_item->id, id); }
-HRESULT CBinaryStream::GetUrl(BSTR* url) { return ReturnText(ItemUrl(*m_item), url); }
+HRESULT CBinaryStream::GetUrl(BSTR* url) { return ReturnText(ItemUrl(*m_writer, *m_item), url); }
 HRESULT CBinaryStream::GetMediaType(BSTR* mediaType) { return ReturnText(m_item->mediaType, mediaType); }
 
 HRESULT CBinaryStream::Write(const void* bytes, LONG length, LONG* written) {

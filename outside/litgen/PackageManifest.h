@@ -61,6 +61,8 @@ public:
     const std::vector<std::string>& Spine() const { return m_spine; }  // idrefs in reading order
     const std::vector<Tour>& Tours() const { return m_tours; }
     const std::vector<Reference>& Guide() const { return m_guide; }
+    // Lets the items go once a reader has taken them over; the rest is kept.
+    void ReleaseItems() { std::vector<Item>().swap(m_items); }
 
     // Undoes the character references of an attribute value (&amp; &lt; &gt; &quot;
     // &apos;, the HTML entity names and numeric ones).

@@ -686,6 +686,66 @@ TEST_F(LitGen, LinksToPlacesNoPageHoldsOpenThePageInstead) {
               callback.messages[0]);
 }
 
+// Links into other pages are checked as soon as both pages have ended: a link to a later
+// page waits for that page's ids, a link to an earlier page is checked against the ids
+// kept of it. Pages stream a, b, c; b holds the place "here", a holds "top".
+struct FragmentLinkCase {
+    const char* name;
+    std::string linksInA;
+    std::string linksInC;
+    std::string writtenInA;  // a part of a.xhtml
+    std::string writtenInC;  // a part of c.xhtml
+    std::vector<std::string> repaired;  // "page count" of each warning, in the order of the items
+};
+
+class LitGenFragmentLinks : public LitGen, public ::testing::WithParamInterface<FragmentLinkCase> {};
+
+TEST_P(LitGenFragmentLinks, AreRepairedWhereTheirPageLacksThePlaceWhicheverPageEndsFirst) {
+    const FragmentLinkCase& test = GetParam();
+    BuildBook("<package><manifest><item id=\"a\" href=\"a.htm\" media-type=\"text/html\"/>"
+              "<item id=\"b\" href=\"b.htm\" media-type=\"text/html\"/>"
+              "<item id=\"c\" href=\"c.htm\" media-type=\"text/html\"/>"
+              "<item id=\"p\" href=\"p.gif\" media-type=\"image/gif\"/></manifest>"
+              "<spine><itemref idref=\"a\"/><itemref idref=\"b\"/><itemref idref=\"c\"/></spine></package>",
+              {{"a.htm", "<p id=\"top\">a " + test.linksInA + "</p>"},
+               {"b.htm", "<p id=\"here\">b</p>"},
+               {"c.htm", "<p>c " + test.linksInC + "</p>"}},
+              {{"p.gif", kGif}});
+    auto entries = Unpack(eBook);
+    EXPECT_NE(std::string::npos, entries["a.xhtml"].find(test.writtenInA)) << entries["a.xhtml"];
+    EXPECT_NE(std::string::npos, entries["c.xhtml"].find(test.writtenInC)) << entries["c.xhtml"];
+    std::vector<std::string> repaired;
+    for (const std::string& message : callback.messages) {
+        const size_t page = message.find("The markup of \"");
+        const size_t count = message.find("\" has ");
+        if (page != std::string::npos && message.find("to a place that its page does not hold") != std::string::npos)
+            repaired.push_back(message.substr(page + 15, count - page - 15) + " " +
+                               message.substr(count + 6, message.find(' ', count + 6) - count - 6));
+    }
+    EXPECT_EQ(test.repaired, repaired);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, LitGenFragmentLinks,
+    ::testing::Values(
+        FragmentLinkCase{"LaterPageHoldsThePlace", "<a href=\"b.htm#here\">x</a>", "",
+                         "<a href=\"b.xhtml#here\">x</a>", "<p>c </p>", {}},
+        FragmentLinkCase{"LaterPageLacksThePlace", "<a href=\"b.htm#gone\">x</a>", "", "<a href=\"b.xhtml\">x</a>",
+                         "<p>c </p>", {"a.htm 1"}},
+        FragmentLinkCase{"EarlierPageHoldsThePlace", "", "<a href=\"b.htm#here\">x</a>", "<p id=\"top\">a </p>",
+                         "<a href=\"b.xhtml#here\">x</a>", {}},
+        FragmentLinkCase{"EarlierPageLacksThePlace", "", "<a href=\"b.htm#gone\">x</a>", "<p id=\"top\">a </p>",
+                         "<a href=\"b.xhtml\">x</a>", {"c.htm 1"}},
+        FragmentLinkCase{"BothWaysAtOnce", "<a href=\"c.htm#gone\">x</a> <a href=\"b.htm#here\">y</a>",
+                         "<a href=\"a.htm#top\">x</a> <a href=\"a.htm#gone\">y</a>",
+                         "<a href=\"c.xhtml\">x</a> <a href=\"b.xhtml#here\">y</a>",
+                         "<a href=\"a.xhtml#top\">x</a> <a href=\"a.xhtml\">y</a>", {"a.htm 1", "c.htm 1"}},
+        FragmentLinkCase{"EveryLinkOfOnePlaceIsRepaired", "<a href=\"b.htm#gone\">x</a> <a href=\"b.htm#gone\">y</a>",
+                         "", "<a href=\"b.xhtml\">x</a> <a href=\"b.xhtml\">y</a>", "<p>c </p>", {"a.htm 2"}},
+        FragmentLinkCase{"LaterPageNamedInAnotherCase", "<a href=\"C.htm#gone\">x</a>", "",
+                         "<a href=\"c.xhtml\">x</a>", "<p>c </p>", {"a.htm 1"}}),
+    [](const ::testing::TestParamInfo<FragmentLinkCase>& info) { return std::string(info.param.name); });
+
 // No author, no language, no title, no identifier, no guide: still a valid book.
 TEST_F(LitGen, ABookWithoutMetadataIsStillValid) {
     BuildBook("<package><manifest><item id=\"p\" href=\"page.htm\" media-type=\"text/html\"/></manifest>"

@@ -1,0 +1,50 @@
+// CPageIds answers for every id of the page and for nothing else: not for a part of an id,
+// an id with more after it, or another letter case.
+
+#include "outside/litgen/PageIds.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+struct PageIdsCase {
+    std::set<std::string> ids;
+    std::string asked;
+    bool held;
+};
+
+TEST(PageIds, HoldsExactlyThePagesIds) {
+    const std::set<std::string> page = {"a", "ab", "abc", "b", "intro", "z.9", "\xC3\xA9t\xC3\xA9", "Intro-2"};
+    const PageIdsCase cases[] = {
+        {{}, "a", false},
+        {{}, "", false},
+        {page, "a", true},
+        {page, "ab", true},
+        {page, "abc", true},
+        {page, "abcd", false},
+        {page, "b", true},
+        {page, "", false},
+        {page, "intro", true},
+        {page, "Intro", false},
+        {page, "intr", false},
+        {page, "Intro-2", true},
+        {page, "z.9", true},
+        {page, "z", false},
+        {page, "\xC3\xA9t\xC3\xA9", true},
+        {page, "\xC3\xA9", false},
+        {{""}, "", true},
+    };
+    for (const PageIdsCase& test : cases) {
+        const CPageIds ids(test.ids);
+        EXPECT_EQ(test.held, ids.contains(test.asked)) << '"' << test.asked << "\" of " << test.ids.size() << " ids";
+        EXPECT_EQ(test.ids.size(), ids.size());
+        // Every id put in is found again.
+        for (const std::string& id : test.ids)
+            EXPECT_TRUE(ids.contains(id)) << id;
+    }
+}
+
+}  // namespace
