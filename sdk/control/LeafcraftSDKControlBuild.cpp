@@ -494,7 +494,8 @@ void CLeafcraftSDKControl::AssignMediaTypes(const CString& workFolder) {
     // those that name a file that took another name, that name. They name files by their
     // paths (relative to the source folder), as the client gave them; a file of exactly
     // the name given is the one meant, even when another's name differs only in case.
-    const CPageLinkMapper places(&m_outsideWorkPaths, &m_convertedWorkPaths, m_sourceFolder.str(), workFolder.str());
+    const CPageLinkMapper places(&m_outsideWorkPaths, &m_convertedWorkPaths, m_sourceFolder.str(), workFolder.str(),
+                                 m_pathFacts.get());
     auto rewrite = [&](CString& href) {
         if (href.IsEmpty() || href[0] == '#' || leaf::HasUrlScheme(href.str()))
             return;
@@ -537,7 +538,7 @@ BOOL CLeafcraftSDKControl::ConvertSources() {
     // Style sheets that name pictures from outside the source folder reach their copies,
     // and those that name renamed pictures their new names.
     cssFilter.Filter().SetWorkPaths(&m_outsideWorkPaths, &m_convertedWorkPaths, m_sourceFolder.str(),
-                                    m_buildWorkFolder.str());
+                                    m_buildWorkFolder.str(), m_pathFacts.get());
 
     // The filter of an item; none for a UTF-16 page, which is copied as it is.
     auto filterFor = [&](const CString& path) -> IInputFilter* {
@@ -790,9 +791,9 @@ BOOL CLeafcraftSDKControl::BuildEBook(BSTR eBookPathText, BSTR sourceText, const
         return FALSE;
     }
 
-    // The scope clears the building flag and the queue takes the work folder, once it is
-    // created, on every way out.
-    CRunScope run(static_cast<IDispatch*>(this), m_building);
+    // The scope clears the building flag (and drops what the build learnt about paths on
+    // disk) and the queue takes the work folder, once it is created, on every way out.
+    CRunScope run(static_cast<IDispatch*>(this), m_building, m_pathFacts);
     CWorkFolderQueue queue(m_workFoldersToDelete);
     try {
         m_abortRequested = FALSE;

@@ -50,7 +50,9 @@ CString CLeafcraftSDKControl::FindExistingFile(const CString& path) {
 
 std::string CLeafcraftSDKControl::ItemKey(const CString& name) const {
     // A preparation keys its names from its path facts: each path looked up on disk once.
-    if (m_pathFacts != nullptr) {
+    // A build writes its work folder as it goes, so the names it adds (a filter's output
+    // files) are keyed from the disk as it is then.
+    if (m_pathFacts != nullptr && m_preparing) {
         std::string slashed = name.str();
         std::replace(slashed.begin(), slashed.end(), '\\', '/');
         return m_pathFacts->Look(slashed).key;
