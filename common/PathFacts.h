@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/CString.h"
 #include "platform/com/Unknown.h"
 
 inline constexpr IID IID_IPathFacts = leaf::MakeGuid("{A94B1CDD-4059-4DFB-A8A8-E388EBA978BF}");
@@ -80,6 +81,11 @@ public:
     const CPageLinks* FindPageLinks(std::string_view openedAs) override;
     const CPageLinks* KeepPageLinks(std::string_view openedAs, CPageLinks links) override;
 
+    // The content type of a name (GetContentType), taken from the registry at most once
+    // per extension for the facts' length: a book's pages link to thousands of files of
+    // the same few kinds.
+    CString ContentTypeOf(std::string_view name);
+
     // What the facts cost on disk so far: the paths whose status was read and the folders
     // whose names were listed.
     size_t GetStatusReads() const { return m_statusReads.load(); }
@@ -90,6 +96,13 @@ private:
         // Lower-cased name -> the names that match it, sorted.
         std::unordered_map<std::string, std::vector<std::string>> names;
     };
+    // A path's or folder's place in the facts: the first thread that asks learns what is
+    // there while any other that asks meanwhile waits for it, so nothing is read twice.
+    template <class Learnt>
+    struct Slot {
+        std::once_flag learnt;
+        std::unique_ptr<Learnt> value;
+    };
     // The fact of an absolute path, read from disk (outside the lock).
     std::unique_ptr<CPathFact> Learn(std::string_view path);
     // The names in a folder (its spelling on disk) that match `name` without regard to
@@ -97,9 +110,10 @@ private:
     std::vector<std::string> NamesLike(const std::string& folder, std::string_view name);
 
     std::mutex m_mutex;
-    std::unordered_map<std::string, std::unique_ptr<CPathFact>> m_facts;
-    std::unordered_map<std::string, std::unique_ptr<Listing>> m_listings;
+    std::unordered_map<std::string, std::unique_ptr<Slot<CPathFact>>> m_facts;
+    std::unordered_map<std::string, std::unique_ptr<Slot<Listing>>> m_listings;
     std::unordered_map<std::string, std::unique_ptr<CPageLinks>> m_pageLinks;
+    std::unordered_map<std::string, CString> m_contentTypes;  // lower-cased extension -> type
     std::atomic<size_t> m_statusReads{0};
     std::atomic<size_t> m_folderListings{0};
 };

@@ -391,8 +391,8 @@ void CLeafcraftSDKControl::AddDependencyItem(const CString& path, const CString&
         return;
     if (!RegisterItemName(mapped))
         return;
-    m_package.AddManifestItem(
-        std::make_unique<CManifestItem>(path, MakeItemId(mapped), GetContentType(mapped), "", "", mapped), FALSE);
+    const CString type = m_pathFacts != nullptr ? m_pathFacts->ContentTypeOf(mapped.str()) : GetContentType(mapped);
+    m_package.AddManifestItem(std::make_unique<CManifestItem>(path, MakeItemId(mapped), type, "", "", mapped), FALSE);
 }
 
 BOOL CLeafcraftSDKControl::AddOutputItem(const CString& path) {
