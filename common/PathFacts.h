@@ -1,17 +1,17 @@
 #pragma once
 
-// What one preparation learns about the paths its pages link to, learnt once and shared
-// by every thread that prepares pages: whether something is on disk there and under which
-// spelling, what it is, where its symbolic links lead, and (for pages) the files it links
-// to. A preparation of a book meets the same few thousand paths again and again (every
-// page links to the contents and to its neighbours, every walk reaches the pages around
-// it), so each path is looked up on disk once and each folder listed at most once, however
-// many links name them.
+// What one run of the build control (a preparation or a build) learns about the paths its
+// pages link to, learnt once and shared by every thread of the run: whether something is on
+// disk there and under which spelling, what it is, where its symbolic links lead, and (for
+// pages) the files it links to. A run over a book meets the same few thousand paths again
+// and again (every page links to the contents and to its neighbours, every walk reaches the
+// pages around it), so each path is looked up on disk once and each folder listed at most
+// once, however many links name them.
 //
-// The build control keeps one CPathFacts for the length of a preparation and hands it to
-// the filters through its host (IFilterHost::QueryInterface with IID_IPathFacts); a
-// filter whose host has none keeps one for its own call. Files are taken to stay as they
-// are while the preparation runs; the facts are dropped with it.
+// The build control keeps one CPathFacts for the length of a run, hands it to the filters
+// through its host (IFilterHost::QueryInterface with IID_IPathFacts) and to the compile
+// step's link mapping; a filter whose host has none keeps one for its own call. Files are
+// taken to stay as they are while the run lasts; the facts are dropped with it.
 
 #include <atomic>
 #include <memory>
@@ -64,7 +64,7 @@ protected:
     ~IPathFacts() = default;
 };
 
-// The facts of one preparation; every operation may be called from any thread. Its
+// The facts of one run; every operation may be called from any thread. Its
 // owner decides its lifetime: AddRef and Release count nothing.
 class CPathFacts final : public IPathFacts {
 public:
