@@ -36,17 +36,18 @@ HRESULT CPathFacts::QueryInterface(REFIID riid, void** object) {
 }
 
 const CPathFact& CPathFacts::Look(std::string_view path) {
-    const std::string key(path);
+    Slot<CPathFact>* slot = nullptr;
     {
         std::lock_guard lock(m_mutex);
-        auto found = m_facts.find(key);
-        if (found != m_facts.end())
-            return *found->second;
+        auto& placed = m_facts[std::string(path)];
+        if (!placed)
+            placed = std::make_unique<Slot<CPathFact>>();
+        slot = placed.get();
     }
-    std::unique_ptr<CPathFact> fact = Learn(path);
-    std::lock_guard lock(m_mutex);
-    // A thread that learnt the same path meanwhile keeps its fact: references stay valid.
-    return *m_facts.try_emplace(key, std::move(fact)).first->second;
+    // Learning a path looks up only shorter paths (its folders), so no thread waits for a
+    // path it is learning itself.
+    std::call_once(slot->learnt, [&] { slot->value = Learn(path); });
+    return *slot->value;
 }
 
 std::unique_ptr<CPathFact> CPathFacts::Learn(std::string_view path) {
@@ -110,19 +111,20 @@ std::unique_ptr<CPathFact> CPathFacts::Learn(std::string_view path) {
         }
     }
     fact->key = fact->onDisk.empty() ? leaf::ToLowerAscii(fact->path) : fact->onDisk;
-    fact->htmlPage = GetContentType(CString(fact->Entered())).CompareNoCase("text/html") == 0;
+    fact->htmlPage = ContentTypeOf(fact->Entered()).CompareNoCase("text/html") == 0;
     return fact;
 }
 
 std::vector<std::string> CPathFacts::NamesLike(const std::string& folder, std::string_view name) {
-    const Listing* listing = nullptr;
+    Slot<Listing>* slot = nullptr;
     {
         std::lock_guard lock(m_mutex);
-        auto found = m_listings.find(folder);
-        if (found != m_listings.end())
-            listing = found->second.get();
+        auto& placed = m_listings[folder];
+        if (!placed)
+            placed = std::make_unique<Slot<Listing>>();
+        slot = placed.get();
     }
-    if (listing == nullptr) {
+    std::call_once(slot->learnt, [&] {
         auto read = std::make_unique<Listing>();
         ++m_folderListings;
         if (DIR* dir = opendir(folder.c_str())) {
@@ -135,11 +137,10 @@ std::vector<std::string> CPathFacts::NamesLike(const std::string& folder, std::s
         }
         for (auto& [lower, names] : read->names)
             std::sort(names.begin(), names.end());
-        std::lock_guard lock(m_mutex);
-        listing = m_listings.try_emplace(folder, std::move(read)).first->second.get();
-    }
-    auto found = listing->names.find(leaf::ToLowerAscii(std::string(name)));
-    return found == listing->names.end() ? std::vector<std::string>() : found->second;
+        slot->value = std::move(read);
+    });
+    auto found = slot->value->names.find(leaf::ToLowerAscii(std::string(name)));
+    return found == slot->value->names.end() ? std::vector<std::string>() : found->second;
 }
 
 const CPageLinks* CPathFacts::FindPageLinks(std::string_view openedAs) {
@@ -152,4 +153,23 @@ const CPageLinks* CPathFacts::KeepPageLinks(std::string_view openedAs, CPageLink
     auto kept = std::make_unique<CPageLinks>(std::move(links));
     std::lock_guard lock(m_mutex);
     return m_pageLinks.try_emplace(std::string(openedAs), std::move(kept)).first->second.get();
+}
+
+CString CPathFacts::ContentTypeOf(std::string_view name) {
+    // The type follows from the extension of the name's last part alone.
+    const size_t separator = name.find_last_of("/\\");
+    const size_t fileStart = separator == std::string_view::npos ? 0 : separator + 1;
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot < fileStart)
+        return CString();
+    const std::string extension = leaf::ToLowerAscii(std::string(name.substr(dot)));
+    {
+        std::lock_guard lock(m_mutex);
+        auto found = m_contentTypes.find(extension);
+        if (found != m_contentTypes.end())
+            return found->second;
+    }
+    const CString type = GetContentType(CString(std::string(name)));
+    std::lock_guard lock(m_mutex);
+    return m_contentTypes.try_emplace(extension, type).first->second;
 }

@@ -1,17 +1,17 @@
 #pragma once
 
-// What one preparation learns about the paths its pages link to, learnt once and shared
-// by every thread that prepares pages: whether something is on disk there and under which
-// spelling, what it is, where its symbolic links lead, and (for pages) the files it links
-// to. A preparation of a book meets the same few thousand paths again and again (every
-// page links to the contents and to its neighbours, every walk reaches the pages around
-// it), so each path is looked up on disk once and each folder listed at most once, however
-// many links name them.
+// What one run of the build control (a preparation or a build) learns about the paths its
+// pages link to, learnt once and shared by every thread of the run: whether something is on
+// disk there and under which spelling, what it is, where its symbolic links lead, and (for
+// pages) the files it links to. A run over a book meets the same few thousand paths again
+// and again (every page links to the contents and to its neighbours, every walk reaches the
+// pages around it), so each path is looked up on disk once and each folder listed at most
+// once, however many links name them.
 //
-// The build control keeps one CPathFacts for the length of a preparation and hands it to
-// the filters through its host (IFilterHost::QueryInterface with IID_IPathFacts); a
-// filter whose host has none keeps one for its own call. Files are taken to stay as they
-// are while the preparation runs; the facts are dropped with it.
+// The build control keeps one CPathFacts for the length of a run, hands it to the filters
+// through its host (IFilterHost::QueryInterface with IID_IPathFacts) and to the compile
+// step's link mapping; a filter whose host has none keeps one for its own call. Files are
+// taken to stay as they are while the run lasts; the facts are dropped with it.
 
 #include <atomic>
 #include <memory>
@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/CString.h"
 #include "platform/com/Unknown.h"
 
 inline constexpr IID IID_IPathFacts = leaf::MakeGuid("{A94B1CDD-4059-4DFB-A8A8-E388EBA978BF}");
@@ -63,7 +64,7 @@ protected:
     ~IPathFacts() = default;
 };
 
-// The facts of one preparation; every operation may be called from any thread. Its
+// The facts of one run; every operation may be called from any thread. Its
 // owner decides its lifetime: AddRef and Release count nothing.
 class CPathFacts final : public IPathFacts {
 public:
@@ -80,6 +81,11 @@ public:
     const CPageLinks* FindPageLinks(std::string_view openedAs) override;
     const CPageLinks* KeepPageLinks(std::string_view openedAs, CPageLinks links) override;
 
+    // The content type of a name (GetContentType), taken from the registry at most once
+    // per extension for the facts' length: a book's pages link to thousands of files of
+    // the same few kinds.
+    CString ContentTypeOf(std::string_view name);
+
     // What the facts cost on disk so far: the paths whose status was read and the folders
     // whose names were listed.
     size_t GetStatusReads() const { return m_statusReads.load(); }
@@ -90,6 +96,13 @@ private:
         // Lower-cased name -> the names that match it, sorted.
         std::unordered_map<std::string, std::vector<std::string>> names;
     };
+    // A path's or folder's place in the facts: the first thread that asks learns what is
+    // there while any other that asks meanwhile waits for it, so nothing is read twice.
+    template <class Learnt>
+    struct Slot {
+        std::once_flag learnt;
+        std::unique_ptr<Learnt> value;
+    };
     // The fact of an absolute path, read from disk (outside the lock).
     std::unique_ptr<CPathFact> Learn(std::string_view path);
     // The names in a folder (its spelling on disk) that match `name` without regard to
@@ -97,9 +110,10 @@ private:
     std::vector<std::string> NamesLike(const std::string& folder, std::string_view name);
 
     std::mutex m_mutex;
-    std::unordered_map<std::string, std::unique_ptr<CPathFact>> m_facts;
-    std::unordered_map<std::string, std::unique_ptr<Listing>> m_listings;
+    std::unordered_map<std::string, std::unique_ptr<Slot<CPathFact>>> m_facts;
+    std::unordered_map<std::string, std::unique_ptr<Slot<Listing>>> m_listings;
     std::unordered_map<std::string, std::unique_ptr<CPageLinks>> m_pageLinks;
+    std::unordered_map<std::string, CString> m_contentTypes;  // lower-cased extension -> type
     std::atomic<size_t> m_statusReads{0};
     std::atomic<size_t> m_folderListings{0};
 };

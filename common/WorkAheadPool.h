@@ -100,7 +100,11 @@ public:
     }
 
     // The number of workers for a pool of the build: one per processor, at most 8.
-    static size_t ProcessorWorkers() { return std::min<size_t>(std::thread::hardware_concurrency(), 8); }
+    static size_t ProcessorWorkers() {
+        // Read once per process: the e-book writer asks for every item it stores.
+        static const size_t workers = std::min<size_t>(std::thread::hardware_concurrency(), 8);
+        return workers;
+    }
 
 private:
     struct Queued {

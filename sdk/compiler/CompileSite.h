@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/InputFilter.h"
+#include "common/PathFacts.h"
 #include "platform/base/CString.h"
 #include "sdk/compiler/CompilerCallback.h"
 
@@ -49,6 +50,9 @@ public:
     virtual std::vector<CString> GetPageWorkPaths() const { return {}; }
     // How many worker threads may encode pages ahead of the compiler (1: none).
     virtual size_t GetEncodingWorkers() const { return 1; }
+    // What the build learns about paths on disk, shared by every thread that encodes
+    // pages and valid for the whole compile step; null to look each link up on disk.
+    virtual IPathFacts* GetPathFacts() const { return nullptr; }
 
 protected:
     ~ICompileSite() = default;

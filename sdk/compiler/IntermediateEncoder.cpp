@@ -40,8 +40,8 @@ CIntermediateEncoder::CIntermediateEncoder(IFilterHost* host, const WorkPathMap*
       m_convertedItems(convertedItems),
       m_links(outsideItems, convertedItems, std::string(), std::string()) {}
 
-void CIntermediateEncoder::SetFolders(const CString& sourceFolder, const CString& workFolder) {
-    m_links = CPageLinkMapper(m_outsideItems, m_convertedItems, sourceFolder.str(), workFolder.str());
+void CIntermediateEncoder::SetFolders(const CString& sourceFolder, const CString& workFolder, IPathFacts* facts) {
+    m_links = CPageLinkMapper(m_outsideItems, m_convertedItems, sourceFolder.str(), workFolder.str(), facts);
 }
 
 CIntermediateEncoder::~CIntermediateEncoder() = default;

@@ -34,8 +34,9 @@ public:
     ~CIntermediateEncoder() override;
 
     // The folders of the build, so that relative links are read from each page's folder;
-    // without them links are looked up as written.
-    void SetFolders(const CString& sourceFolder, const CString& workFolder);
+    // without them links are looked up as written. facts: what the build knows of paths
+    // on disk (see CPageLinkMapper); null to look each link up on disk.
+    void SetFolders(const CString& sourceFolder, const CString& workFolder, IPathFacts* facts = nullptr);
 
     // The attribute text of the style-sheet link to insert; empty for none.
     void SetLinkAttributes(std::u16string_view attributes) { m_linkAttributes = attributes; }

@@ -36,11 +36,12 @@ bool SameExtension(const std::string& source, const std::string& work) {
 }  // namespace
 
 CPageLinkMapper::CPageLinkMapper(const WorkPathMap* outsideItems, const WorkPathMap* convertedItems,
-                                 std::string sourceFolder, std::string workFolder)
+                                 std::string sourceFolder, std::string workFolder, IPathFacts* facts)
     : m_outsideItems(outsideItems),
       m_convertedItems(convertedItems),
       m_sourceFolder(std::move(sourceFolder)),
-      m_workFolder(std::move(workFolder)) {
+      m_workFolder(std::move(workFolder)),
+      m_facts(facts) {
     while (m_sourceFolder.size() > 1 && m_sourceFolder.back() == '/')
         m_sourceFolder.pop_back();
     while (m_workFolder.size() > 1 && m_workFolder.back() == '/')
@@ -78,6 +79,23 @@ const std::string* CPageLinkMapper::Find(const WorkPathMap* map, const std::stri
     return found == map->end() ? nullptr : &found->second;
 }
 
+CPageLinkMapper::OnDisk CPageLinkMapper::LookOnDisk(const std::string& path) const {
+    OnDisk onDisk;
+    if (m_facts != nullptr && leaf::path::IsAbsolute(path)) {
+        // The facts look the exact name up first and match the name without regard to case
+        // only when nothing is there as written, as path::Resolve does.
+        const CPathFact& fact = m_facts->Look(path);
+        onDisk.existsAsWritten = fact.kind != CPathFact::Kind::None && fact.onDisk == path;
+        onDisk.spelling = fact.onDisk;
+        return onDisk;
+    }
+    std::error_code error;
+    onDisk.existsAsWritten = std::filesystem::exists(path, error);
+    if (!onDisk.existsAsWritten)
+        onDisk.spelling = leaf::path::Resolve(path).value_or(std::string());
+    return onDisk;
+}
+
 std::string CPageLinkMapper::FindWorkPath(const std::string& sourcePath, Kind kind) const {
     const auto place = [&](const WorkPathMap* map, const std::string& key) -> std::string {
         if (map == nullptr)
@@ -92,15 +110,16 @@ std::string CPageLinkMapper::FindWorkPath(const std::string& sourcePath, Kind ki
     std::string workPath = place(m_outsideItems, sourcePath);
     if (workPath.empty())
         workPath = place(m_convertedItems, sourcePath);
+    if (!workPath.empty())
+        return workPath;
     // A file of exactly this name keeps its own place ("a.gif" is not "A.gif", which took
     // the name "A1.gif").
-    std::error_code error;
-    if (!workPath.empty() || std::filesystem::exists(sourcePath, error))
+    const OnDisk onDisk = LookOnDisk(sourcePath);
+    if (onDisk.existsAsWritten)
         return workPath;
     // Else the file that the name matches without regard to case, as the link walk found
     // it, and for a name that matches none the maps' lower-cased names.
-    for (const std::string& other : {leaf::path::Resolve(sourcePath).value_or(std::string()),
-                                     leaf::ToLowerAscii(sourcePath)}) {
+    for (const std::string& other : {onDisk.spelling, leaf::ToLowerAscii(sourcePath)}) {
         if (other.empty())
             continue;
         workPath = place(m_outsideItems, other);

@@ -52,10 +52,10 @@ CString ResolveTarget(const std::string& folder, CString target) {
 
 void CCssInputFilter::SetWorkPaths(const CPageLinkMapper::WorkPathMap* outsideItems,
                                    const CPageLinkMapper::WorkPathMap* convertedItems, const std::string& sourceFolder,
-                                   const std::string& workFolder) {
+                                   const std::string& workFolder, IPathFacts* pathFacts) {
     m_links.reset();
     if (outsideItems != nullptr || convertedItems != nullptr)
-        m_links.emplace(outsideItems, convertedItems, sourceFolder, workFolder);
+        m_links.emplace(outsideItems, convertedItems, sourceFolder, workFolder, pathFacts);
 }
 
 HRESULT CCssInputFilter::Prepare(LPCOLESTR sourcePath, LPCOLESTR auxiliaryPath, IFilterHost* host) {

@@ -42,11 +42,11 @@ public:
     // and of converted or renamed items, see CPageLinkMapper). A url() of a converted
     // style sheet that names a file from outside the source folder is rewritten to reach
     // its copy, one that names a picture that took another name (its name differed from
-    // another's only in letter case) to reach that name. The maps must outlive the
-    // conversions; two nulls forget them.
+    // another's only in letter case) to reach that name. The maps (and the build's path
+    // facts, when given) must outlive the conversions; two nulls forget them.
     void SetWorkPaths(const CPageLinkMapper::WorkPathMap* outsideItems,
                       const CPageLinkMapper::WorkPathMap* convertedItems, const std::string& sourceFolder,
-                      const std::string& workFolder);
+                      const std::string& workFolder, IPathFacts* pathFacts = nullptr);
 
     // Rewrites the colour values of one line (the line end excluded): after every
     // "color" (case-sensitive, so also "background-color") that is followed by white

@@ -19,7 +19,7 @@ HRESULT CFilterHost::QueryInterface(REFIID riid, void** object) {
     if (object == nullptr)
         return E_NOTIMPL;
     *object = nullptr;
-    // During a preparation the filters may share what it learns about paths on disk.
+    // During a run the filters may share what it learns about paths on disk.
     if (riid == IID_IPathFacts && m_control.GetPathFacts() != nullptr)
         return m_control.GetPathFacts()->QueryInterface(riid, object);
     return E_NOTIMPL;

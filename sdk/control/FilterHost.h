@@ -7,8 +7,8 @@
 //
 // The control makes exactly one and deletes it with itself; reference counting does
 // nothing, so a caller must not keep the pointer beyond the call that handed it over.
-// QueryInterface answers only IID_IPathFacts, during a preparation: the facts about paths
-// on disk that the preparation shares between the filters' calls.
+// QueryInterface answers only IID_IPathFacts, during a preparation or a build: the facts
+// about paths on disk that the run shares between the filters' calls.
 // No C++ exception leaves an operation: a failure inside becomes an error HRESULT.
 
 #include "common/InputFilter.h"

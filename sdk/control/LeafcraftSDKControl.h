@@ -93,8 +93,8 @@ public:
     // Fires OnLITGenMessage as given (no filtering).
     void FireLITGenMessage(LONG type, LONG code, const CString& text, const CString& filePath, LONG line);
     IFilterHost* GetHost() { return m_host.get(); }
-    // What the running preparation has learnt about paths on disk, shared with the
-    // filters through the host; null outside a preparation.
+    // What the running preparation or build has learnt about paths on disk, shared with
+    // the filters through the host and with the compile step; null outside a run.
     CPathFacts* GetPathFacts() const { return m_pathFacts.get(); }
 
     // The font step of a build over the work folder (see RunFontStep's definition).
@@ -220,7 +220,7 @@ private:
     std::map<std::string, std::string> m_convertedWorkPaths;  // see GetConvertedWorkPaths
     std::unordered_set<std::string> m_knownPaths;            // path::CaseKey, '\' made '/'
     std::unordered_set<std::string>* m_namesThisScan = nullptr;  // dependency names met by the running scan
-    std::unique_ptr<CPathFacts> m_pathFacts;                 // the running preparation's
+    std::unique_ptr<CPathFacts> m_pathFacts;                 // the running preparation's or build's
     std::unordered_set<std::string> m_knownIds;              // lower-cased; lives with the control
     std::unordered_map<std::string, CString> m_lastIdFrom;   // MakeItemId: a name -> the last id made of it
     CString m_sourceFolder;

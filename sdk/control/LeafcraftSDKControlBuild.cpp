@@ -17,10 +17,13 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "common/ContentType.h"
@@ -494,7 +497,8 @@ void CLeafcraftSDKControl::AssignMediaTypes(const CString& workFolder) {
     // those that name a file that took another name, that name. They name files by their
     // paths (relative to the source folder), as the client gave them; a file of exactly
     // the name given is the one meant, even when another's name differs only in case.
-    const CPageLinkMapper places(&m_outsideWorkPaths, &m_convertedWorkPaths, m_sourceFolder.str(), workFolder.str());
+    const CPageLinkMapper places(&m_outsideWorkPaths, &m_convertedWorkPaths, m_sourceFolder.str(), workFolder.str(),
+                                 m_pathFacts.get());
     auto rewrite = [&](CString& href) {
         if (href.IsEmpty() || href[0] == '#' || leaf::HasUrlScheme(href.str()))
             return;
@@ -537,17 +541,34 @@ BOOL CLeafcraftSDKControl::ConvertSources() {
     // Style sheets that name pictures from outside the source folder reach their copies,
     // and those that name renamed pictures their new names.
     cssFilter.Filter().SetWorkPaths(&m_outsideWorkPaths, &m_convertedWorkPaths, m_sourceFolder.str(),
-                                    m_buildWorkFolder.str());
+                                    m_buildWorkFolder.str(), m_pathFacts.get());
 
-    // The filter of an item; none for a UTF-16 page, which is copied as it is.
+    // The filter of an item; none for a UTF-16 page, which is copied as it is. Whether a
+    // page starts with the UTF-16 mark is read once per pass, though sizing, planning and
+    // converting each ask.
+    std::unordered_map<std::string, bool> utf16Pages;
     auto filterFor = [&](const CString& path) -> IInputFilter* {
         IInputFilter* filter = nullptr;
         if (FindFilterForFile(path, &filter) != LCERR_NONE)
             return nullptr;
         std::string extension = leaf::ToLowerAscii(leaf::path::Extension(path.str()));
-        if ((extension == ".htm" || extension == ".html") && HasUtf16Mark(path))
-            return nullptr;
+        if (extension == ".htm" || extension == ".html") {
+            auto [known, fresh] = utf16Pages.try_emplace(path.str(), false);
+            if (fresh)
+                known->second = HasUtf16Mark(path);
+            if (known->second)
+                return nullptr;
+        }
         return filter;
+    };
+    // Whether an item's source already lies in its place, as the planning found it: what
+    // the workers then write ahead is never the source itself.
+    std::map<std::pair<std::string, std::string>, bool> sameFiles;
+    auto inItsPlace = [&](const CString& path, const CString& workPath) {
+        auto [known, fresh] = sameFiles.try_emplace(std::make_pair(path.str(), workPath.str()), false);
+        if (fresh)
+            known->second = IsSameFile(path, workPath);
+        return known->second;
     };
     std::vector<bool> reading = ReadingOrderItems();
     auto flagsOf = [&](int index) -> LONG {
@@ -606,7 +627,7 @@ BOOL CLeafcraftSDKControl::ConvertSources() {
             const CManifestItem* item = m_package.GetManifestItem(i);
             const CString& path = item->m_strPath;
             const CString& workPath = item->m_strWorkPath;
-            if (workPath.IsEmpty() || workPath == path || filterFor(path) == nullptr || IsSameFile(path, workPath))
+            if (workPath.IsEmpty() || workPath == path || filterFor(path) == nullptr || inItsPlace(path, workPath))
                 continue;
             planned.emplace_back(i, FindFilterProgId(path));
             if (std::find(progIds.begin(), progIds.end(), planned.back().second) == progIds.end())
@@ -642,7 +663,7 @@ BOOL CLeafcraftSDKControl::ConvertSources() {
         }
         // An item added while the build runs has no place in the work folder, and a file
         // already in its place is neither copied nor converted onto itself.
-        if (workPath.IsEmpty() || workPath == path || IsSameFile(path, workPath))
+        if (workPath.IsEmpty() || workPath == path || inItsPlace(path, workPath))
             continue;
 
         CreateWorkFolder(CString(leaf::path::FolderPart(workPath.str())));
@@ -790,9 +811,9 @@ BOOL CLeafcraftSDKControl::BuildEBook(BSTR eBookPathText, BSTR sourceText, const
         return FALSE;
     }
 
-    // The scope clears the building flag and the queue takes the work folder, once it is
-    // created, on every way out.
-    CRunScope run(static_cast<IDispatch*>(this), m_building);
+    // The scope clears the building flag (and drops what the build learnt about paths on
+    // disk) and the queue takes the work folder, once it is created, on every way out.
+    CRunScope run(static_cast<IDispatch*>(this), m_building, m_pathFacts);
     CWorkFolderQueue queue(m_workFoldersToDelete);
     try {
         m_abortRequested = FALSE;

@@ -76,6 +76,7 @@ public:
         return pages;
     }
     size_t GetEncodingWorkers() const override { return CFilterWorkerPool::WorkerCount(); }
+    IPathFacts* GetPathFacts() const override { return m_control.m_pathFacts.get(); }
 
 private:
     CLeafcraftSDKControl& m_control;

@@ -50,7 +50,9 @@ CString CLeafcraftSDKControl::FindExistingFile(const CString& path) {
 
 std::string CLeafcraftSDKControl::ItemKey(const CString& name) const {
     // A preparation keys its names from its path facts: each path looked up on disk once.
-    if (m_pathFacts != nullptr) {
+    // A build writes its work folder as it goes, so the names it adds (a filter's output
+    // files) are keyed from the disk as it is then.
+    if (m_pathFacts != nullptr && m_preparing) {
         std::string slashed = name.str();
         std::replace(slashed.begin(), slashed.end(), '\\', '/');
         return m_pathFacts->Look(slashed).key;
@@ -389,8 +391,8 @@ void CLeafcraftSDKControl::AddDependencyItem(const CString& path, const CString&
         return;
     if (!RegisterItemName(mapped))
         return;
-    m_package.AddManifestItem(
-        std::make_unique<CManifestItem>(path, MakeItemId(mapped), GetContentType(mapped), "", "", mapped), FALSE);
+    const CString type = m_pathFacts != nullptr ? m_pathFacts->ContentTypeOf(mapped.str()) : GetContentType(mapped);
+    m_package.AddManifestItem(std::make_unique<CManifestItem>(path, MakeItemId(mapped), type, "", "", mapped), FALSE);
 }
 
 BOOL CLeafcraftSDKControl::AddOutputItem(const CString& path) {

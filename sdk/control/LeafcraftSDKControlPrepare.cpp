@@ -161,15 +161,9 @@ BOOL CLeafcraftSDKControl::PrepareEBook() {
     }
 
     // The whole preparation counts as running: the client's handlers, reached through the
-    // pump, cannot initialise again or import under it, and the control stays alive.
-    CRunScope run(static_cast<IDispatch*>(this), m_preparing);
-    // What the preparation learns about paths on disk, for its length: files are taken to
-    // stay as they are while it runs, and may change before the next one.
-    struct CPathFactsScope {
-        std::unique_ptr<CPathFacts>& facts;
-        ~CPathFactsScope() { facts.reset(); }
-    } pathFacts{m_pathFacts};
-    m_pathFacts = std::make_unique<CPathFacts>();
+    // pump, cannot initialise again or import under it, and the control stays alive. What
+    // it learns about paths on disk lasts as long.
+    CRunScope run(static_cast<IDispatch*>(this), m_preparing, m_pathFacts);
     try {
         m_abortRequested = FALSE;
         m_prepared = FALSE;

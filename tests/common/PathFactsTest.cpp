@@ -1,14 +1,21 @@
 // What a preparation learns about a path on disk: the spelling found there, what it is
 // (symbolic links followed, so a link to nothing is nothing), where it really lies, and
-// its key; each path read once, each folder listed once.
+// its key; each path read once, each folder listed once, each extension's content type
+// read from the registry once.
 
+#include <cstring>
 #include <filesystem>
+#include <latch>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/ContentType.h"
 #include "common/PathFacts.h"
 #include "platform/base/CString.h"
+#include "platform/registry/Registry.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -101,6 +108,62 @@ TEST(PathFactsCostTest, PageLinksAreKeptOnceAndFoundAgain) {
     // A second reader of the same page gets the links kept first.
     EXPECT_EQ(kept, facts.KeepPageLinks("/book/a.html", {}));
     EXPECT_EQ(1u, kept->size());
+}
+
+// Threads that ask for the same paths at once share one reading of each: as many reads
+// and listings as one thread alone makes.
+TEST(PathFactsCostTest, ThreadsAskingAtOnceReadEachPathOnce) {
+    leaf::test::TempFolder folder;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 100; ++i) {
+        paths.push_back(folder.WriteFile("book/page" + std::to_string(i) + ".html", "x"));
+        paths.push_back(folder / ("book/Missing" + std::to_string(i) + ".html"));
+    }
+    CPathFacts alone;
+    for (const std::string& path : paths)
+        alone.Look(path);
+    CPathFacts shared;
+    std::latch start(8);
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < 8; ++thread)
+        threads.emplace_back([&] {
+            start.arrive_and_wait();
+            for (const std::string& path : paths)
+                shared.Look(path);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(alone.GetStatusReads(), shared.GetStatusReads());
+    EXPECT_EQ(alone.GetFolderListings(), shared.GetFolderListings());
+}
+
+void RegisterContentType(const char* extension, const char* type) {
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKey(HKEY_CLASSES_ROOT, extension, &key));
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueEx(key, "Content Type", 0, REG_SZ, reinterpret_cast<const BYTE*>(type),
+                                           static_cast<DWORD>(strlen(type) + 1)));
+    RegCloseKey(key);
+}
+
+TEST(PathFactsCostTest, ContentTypesAreReadOncePerExtension) {
+    leaf::test::ScopedRegistryRoot registry;
+    RegisterContentType(".xyz", "application/x-first");
+    CPathFacts facts;
+    struct TypeCase {
+        const char* name;
+        const char* type;
+    };
+    for (const TypeCase test : {TypeCase{"/book/a.xyz", "application/x-first"},
+                                TypeCase{"/book/B.XYZ", "application/x-first"}, TypeCase{"/book/page.HTML", "text/html"},
+                                TypeCase{"/book/v1.2/readme", ""}, TypeCase{"C:\\v1.2\\readme", ""},
+                                TypeCase{"/book/none.qqq", ""}, TypeCase{"/book/none.QQQ", ""}}) {
+        EXPECT_EQ(GetContentType(test.name), test.type) << test.name;
+        EXPECT_EQ(test.type, facts.ContentTypeOf(test.name).str()) << test.name;
+    }
+    // What the registry says later reaches the facts of the next run, not these.
+    RegisterContentType(".xyz", "application/x-second");
+    EXPECT_EQ("application/x-first", facts.ContentTypeOf("/other/c.xyz").str());
+    EXPECT_EQ("application/x-second", CPathFacts().ContentTypeOf("/other/c.xyz").str());
 }
 
 }  // namespace
