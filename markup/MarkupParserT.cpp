@@ -403,6 +403,9 @@ BOOL CMarkupParserT<Ch>::DecodeEntity(StringView text, String& entityText, Strin
 
 template <typename Ch>
 typename CMarkupParserT<Ch>::String CMarkupParserT<Ch>::DecodeAttributeValue(StringView value) {
+    if (value.find(Ch('&')) == StringView::npos) {
+        return String(value);  // no reference to decode
+    }
     String decoded;
     decoded.reserve(value.size());
     String entityText;
