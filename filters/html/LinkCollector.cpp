@@ -66,7 +66,10 @@ CLinkCollector::CLinkCollector(ProgressFunction progress, IFilterHost* host)
     : m_progress(progress),
       m_host(host),
       m_companionRelations{u"file-list", u"edit-time-data", u"ole-object-data", u"original-file", u"main-file",
-                           u"preview"} {}
+                           u"preview"} {
+    // Only the text of style elements is read character by character.
+    SetCharReportStates(stateStyle);
+}
 
 CLinkCollector::~CLinkCollector() = default;
 
