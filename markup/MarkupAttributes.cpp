@@ -1,5 +1,7 @@
 #include "markup/MarkupAttributes.h"
 
+#include <algorithm>
+
 namespace leaf::markup {
 namespace {
 
@@ -26,104 +28,176 @@ bool EqualsHref(std::basic_string_view<Ch> name) {
     return true;
 }
 
-// A token before joining. A quoted empty value ("") is kept as an empty token marked
-// emptyValue, so that it stands as a token of its own while tokens are joined.
-template <typename Ch>
-struct Piece {
-    std::basic_string<Ch> text;
+// Where one token before joining (a piece) lies in the output: the token it was joined
+// into, its offset there and its length. A quoted empty value ("") is a piece of its own
+// with nothing in it, marked emptyValue, so that it stands as a token while tokens are
+// joined.
+struct PieceSpan {
+    size_t token = 0;
+    size_t offset = 0;
+    size_t length = 0;
     bool emptyValue = false;
-
-    bool EndsWithEquals() const { return !emptyValue && !text.empty() && text.back() == '='; }
-    bool BeginsWithEquals() const { return !text.empty() && text.front() == '='; }
 };
 
-// The attribute whose quoted value is being read: the last token less a trailing '=',
-// else the token before it.
-template <typename Ch>
-bool ValueBelongsToHref(const std::vector<Piece<Ch>>& pieces) {
-    if (pieces.empty()) {
-        return false;
+// Cuts the text into pieces and joins them as it goes, straight into the output's
+// tokens (whose buffers are reused from the last call), each run of ordinary characters
+// appended at once.
+template <typename Ch, typename Token, typename TextOf>
+class AttributeSplitter {
+public:
+    AttributeSplitter(std::vector<Token>& out, TextOf textOf) : m_out(out), m_textOf(textOf) {}
+
+    void Split(std::basic_string_view<Ch> text) {
+        bool inDouble = false;
+        bool inSingle = false;
+        const size_t size = text.size();
+        for (size_t i = 0; i < size;) {
+            const Ch ch = text[i];
+            if (!inDouble && !inSingle) {
+                if (IsAttributeSpace(ch)) {
+                    ClosePiece();
+                    ++i;
+                } else if (ch == '"' || ch == '\'') {
+                    ClosePiece();
+                    (ch == '"' ? inDouble : inSingle) = true;
+                    ++i;
+                } else {
+                    size_t end = i + 1;
+                    while (end < size && !IsAttributeSpace(text[end]) && text[end] != '"' && text[end] != '\'') {
+                        ++end;
+                    }
+                    Append(text.substr(i, end - i));
+                    i = end;
+                }
+                continue;
+            }
+            // Inside quotes everything but the own quote is a character of the value.
+            const Ch quote = inDouble ? Ch('"') : Ch('\'');
+            if (ch != quote) {
+                const size_t end = std::min(text.find(quote, i), size);
+                Append(text.substr(i, end - i));
+                i = end;
+                continue;
+            }
+            ++i;
+            if (m_open && Current().back() == '\\' && !ValueBelongsToHref()) {
+                Current().back() = ch;  // an escaped quote: part of the value
+                continue;
+            }
+            if (m_open) {
+                ClosePiece();
+            } else {
+                AddEmptyValue();
+            }
+            inDouble = inSingle = false;
+        }
+        ClosePiece();
+        m_out.resize(m_used);
     }
-    const Piece<Ch>& last = pieces.back();
-    if (last.emptyValue) {
-        return false;
-    }
-    std::basic_string_view<Ch> name = last.text;
-    if (!name.empty() && name.back() == '=') {
-        name.remove_suffix(1);
-    }
-    if (name.empty()) {
-        if (pieces.size() < 2 || pieces[pieces.size() - 2].emptyValue) {
+
+private:
+    std::basic_string<Ch>& Text(size_t token) { return m_textOf(m_out[token]); }
+    std::basic_string<Ch>& Current() { return Text(m_piece.token); }
+
+    // Joined to the token before when that ends with '=' (and is no empty value) or the
+    // piece begins with '='.
+    bool JoinsLast(bool beginsWithEquals) {
+        if (m_used == 0) {
             return false;
         }
-        name = pieces[pieces.size() - 2].text;
+        const std::basic_string<Ch>& last = Text(m_used - 1);
+        return beginsWithEquals || (!m_lastEmptyValue && !last.empty() && last.back() == '=');
     }
-    return EqualsHref(name);
-}
+
+    // Starts a piece: in the last token or in a new one.
+    void OpenPiece(bool beginsWithEquals, bool emptyValue) {
+        if (JoinsLast(beginsWithEquals)) {
+            m_piece = {m_used - 1, Text(m_used - 1).size(), 0, emptyValue};
+            return;
+        }
+        if (m_used < m_out.size()) {
+            Text(m_used).clear();
+        } else {
+            m_out.emplace_back();
+        }
+        m_piece = {m_used, 0, 0, emptyValue};
+        ++m_used;
+    }
+
+    void Append(std::basic_string_view<Ch> run) {
+        if (!m_open) {
+            OpenPiece(run.front() == '=', false);
+            m_open = true;
+        }
+        Current().append(run);
+        m_piece.length += run.size();
+    }
+
+    void ClosePiece() {
+        if (!m_open) {
+            return;
+        }
+        m_open = false;
+        Closed(m_piece);
+    }
+
+    void AddEmptyValue() {
+        OpenPiece(false, true);
+        Closed(m_piece);
+    }
+
+    void Closed(const PieceSpan& piece) {
+        m_lastEmptyValue = piece.emptyValue;
+        m_beforeLast = m_last;
+        m_last = piece;
+        ++m_pieces;
+    }
+
+    std::basic_string_view<Ch> TextOfPiece(const PieceSpan& piece) {
+        return std::basic_string_view<Ch>(Text(piece.token)).substr(piece.offset, piece.length);
+    }
+
+    // The attribute whose quoted value is being read: the last piece less a trailing
+    // '=', else the piece before it.
+    bool ValueBelongsToHref() {
+        if (m_pieces == 0 || m_last.emptyValue) {
+            return false;
+        }
+        std::basic_string_view<Ch> name = TextOfPiece(m_last);
+        if (!name.empty() && name.back() == '=') {
+            name.remove_suffix(1);
+        }
+        if (name.empty()) {
+            if (m_pieces < 2 || m_beforeLast.emptyValue) {
+                return false;
+            }
+            name = TextOfPiece(m_beforeLast);
+        }
+        return EqualsHref(name);
+    }
+
+    std::vector<Token>& m_out;
+    TextOf m_textOf;
+    size_t m_used = 0;              // tokens of this call
+    bool m_open = false;            // a piece with characters is being read (m_piece)
+    PieceSpan m_piece;
+    bool m_lastEmptyValue = false;  // the last token's last piece was an empty value
+    size_t m_pieces = 0;            // pieces closed so far
+    PieceSpan m_last;               // the last two of them
+    PieceSpan m_beforeLast;
+};
 
 }  // namespace
 
 template <typename Ch>
 void SplitAttributes(std::basic_string_view<Ch> text, std::vector<std::basic_string<Ch>>& out) {
-    out.clear();
-    std::vector<Piece<Ch>> pieces;
-    std::basic_string<Ch> current;
-    bool inDouble = false;
-    bool inSingle = false;
-    auto flush = [&] {
-        if (!current.empty()) {
-            pieces.push_back({std::move(current), false});
-            current.clear();
-        }
-    };
-    for (Ch ch : text) {
-        if (IsAttributeSpace(ch) && !inDouble && !inSingle) {
-            flush();
-            continue;
-        }
-        if (ch == '"' || ch == '\'') {
-            bool& own = ch == '"' ? inDouble : inSingle;
-            const bool other = ch == '"' ? inSingle : inDouble;
-            if (other) {
-                current.push_back(ch);
-                continue;
-            }
-            if (!own) {
-                flush();
-                own = true;
-                continue;
-            }
-            if (!current.empty() && current.back() == '\\' && !ValueBelongsToHref(pieces)) {
-                current.back() = ch;  // an escaped quote: part of the value
-                continue;
-            }
-            if (current.empty()) {
-                pieces.push_back({{}, true});
-            } else {
-                flush();
-            }
-            own = false;
-            continue;
-        }
-        current.push_back(ch);
-    }
-    flush();
+    const auto textOf = [](std::basic_string<Ch>& token) -> std::basic_string<Ch>& { return token; };
+    AttributeSplitter<Ch, std::basic_string<Ch>, decltype(textOf)>(out, textOf).Split(text);
+}
 
-    // Join "name" "=" "value" (and "name=" "value", "name" "=value") into one token.
-    std::vector<Piece<Ch>> joined;
-    joined.reserve(pieces.size());
-    for (Piece<Ch>& piece : pieces) {
-        if (!joined.empty() && (joined.back().EndsWithEquals() || piece.BeginsWithEquals())) {
-            joined.back().text += piece.text;
-            joined.back().emptyValue = piece.emptyValue;
-        } else {
-            joined.push_back(std::move(piece));
-        }
-    }
-    out.reserve(joined.size());
-    for (Piece<Ch>& piece : joined) {
-        out.push_back(std::move(piece.text));
-    }
+void SplitAttributes(std::string_view text, std::vector<CString>& out) {
+    const auto textOf = [](CString& token) -> std::string& { return token.str(); };
+    AttributeSplitter<char, CString, decltype(textOf)>(out, textOf).Split(text);
 }
 
 template <typename Ch>

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/CString.h"
+
 namespace leaf::markup {
 
 // Cuts a tag's attribute text into tokens "name=value" (quotes removed) and bare "name".
@@ -16,9 +18,11 @@ namespace leaf::markup {
 // is kept as a character (the '\' dropped), except in an href value, whose trailing '\' is
 // kept. Tokens are then joined across '=': `b = '2'` gives "b=2", and a value ending with
 // '=' takes the next token (`x="a=" y=1` gives "x=a=y=1"). An empty quoted value gives
-// "name=". Runs in time linear in the text.
+// "name=". Runs in time linear in the text. The strings of `out` are reused: a caller
+// that keeps its vector from tag to tag allocates little.
 template <typename Ch>
 void SplitAttributes(std::basic_string_view<Ch> text, std::vector<std::basic_string<Ch>>& out);
+void SplitAttributes(std::string_view text, std::vector<CString>& out);
 
 // Normalises a path in place: every '\' becomes '/'; then, from the left, "x/../" drops
 // the folder x (folding stops, leaving the rest as it is, when x is the path's first

@@ -403,6 +403,9 @@ BOOL CMarkupParserT<Ch>::DecodeEntity(StringView text, String& entityText, Strin
 
 template <typename Ch>
 typename CMarkupParserT<Ch>::String CMarkupParserT<Ch>::DecodeAttributeValue(StringView value) {
+    if (value.find(Ch('&')) == StringView::npos) {
+        return String(value);  // no reference to decode
+    }
     String decoded;
     decoded.reserve(value.size());
     String entityText;
@@ -714,15 +717,17 @@ int CMarkupParserT<Ch>::ScanLine() {
     for (size_t i = 0; i < m_line.size(); ++i) {
         LONGLONG advance = 1;
         Ch ch = m_line[i];
+        m_charsInBulk = m_defaultCharHandlers || (m_charReportStates != 0 && m_defaultTranslateChar &&
+                                                  m_defaultClassHandlers && (m_state & m_charReportStates) == 0);
         if (!translated) {
-            ch = m_defaultCharHandlers ? DefaultTranslateChar(ch) : TranslateChar(ch);
+            ch = m_charsInBulk ? DefaultTranslateChar(ch) : TranslateChar(ch);
             m_line[i] = ch;
         }
         const bool charReported = reported;
         translated = false;
         reported = false;
 
-        if (m_defaultCharHandlers && ch != '&' && ch != '>' &&
+        if (m_charsInBulk && ch != '&' && ch != '>' &&
             (m_state & (stateInTag | stateCommentBlock | 0x03F0)) == 0) {
             // Text with the default character handlers, and the ordinary tags in it: taken
             // in bulk from here on. A '<' that opens no ordinary tag is left to the general
@@ -835,7 +840,7 @@ int CMarkupParserT<Ch>::ScanLine() {
                         advance = 2;
                     }
                     m_position += advance * m_charSize;
-                    if (m_defaultCharHandlers && (m_state & stateTitle) == 0) {
+                    if (m_charsInBulk && (m_state & stateTitle) == 0) {
                         // The tag's name and attributes up to its '>' in bulk; the '>' is
                         // left for the next turn.
                         i = TakeTagText(i + 1) - 1;
@@ -879,7 +884,7 @@ int CMarkupParserT<Ch>::ScanLine() {
             return result;
         }
         m_position += advance * m_charSize;
-        if (m_defaultCharHandlers) {
+        if (m_charsInBulk) {
             size_t next = i + 1;
             const int plainResult = SkipPlainChars(next, grown);
             if (plainResult != parseDone) {
@@ -1092,7 +1097,7 @@ int CMarkupParserT<Ch>::ScanTextChars(size_t& k, bool charReported) {
     bool report = !charReported;
     for (;;) {
         const Ch ch = line[i];
-        if (report && !m_defaultOnChar && !OnChar(ch, state, lineNumber)) {
+        if (report && !m_defaultOnChar && !m_charsInBulk && !OnChar(ch, state, lineNumber)) {
             result = parseStoppedByChar;
             break;
         }
@@ -1165,7 +1170,7 @@ int CMarkupParserT<Ch>::ScanTagChars(size_t& k, bool charReported) {
     bool report = !charReported;
     for (;;) {
         const Ch ch = line[i];
-        if (report && !m_defaultOnChar && !OnChar(ch, state, lineNumber)) {
+        if (report && !m_defaultOnChar && !m_charsInBulk && !OnChar(ch, state, lineNumber)) {
             m_state = state;
             return parseStoppedByChar;
         }
@@ -1242,7 +1247,9 @@ int CMarkupParserT<Ch>::SkipPlainChars(size_t& k, String* grown) {
             if (tagResult != parseDone) {
                 return tagResult;
             }
-            if (k >= size || (m_state & (stateInTag | stateCommentBlock | 0x03F0)) != 0) {
+            // A tag that opens a state whose characters the subclass reports ends the
+            // bulk run too.
+            if (k >= size || (m_state & (stateInTag | stateCommentBlock | 0x03F0 | m_charReportStates)) != 0) {
                 return parseDone;
             }
         }
@@ -1386,7 +1393,7 @@ template <typename Ch>
 int CMarkupParserT<Ch>::HandleChar(Ch ch, bool charReported, String*& grown) {
     // With the default handlers OnChar, OnWordChar and OnSeparator do nothing and the
     // character classes are the tables': their calls are left out.
-    const bool defaults = m_defaultCharHandlers;
+    const bool defaults = m_charsInBulk;
     if (!charReported && !defaults && !OnChar(ch, m_state, m_lineNumber)) {
         return parseStoppedByChar;
     }

@@ -51,7 +51,9 @@
 // OnSeparator as they are gets runs of text, attribute text and raw content handled in
 // bulk; one that overrides any of them gets every call, one character at a time (one that
 // overrides only TranslateChar and OnChar, in runs that skip the base's OnWordChar and
-// OnSeparator, which do nothing). All see exactly the same words, tags and entities. Each scanner object has its own buffers, so
+// OnSeparator, which do nothing; one that reports characters of some states only, see
+// SetCharReportStates, in bulk outside them). All see exactly the same words, tags and
+// entities. Each scanner object has its own buffers, so
 // a call-back may run another scanner object; one object runs one parse at a time.
 
 #include <string>
@@ -176,6 +178,14 @@ protected:
     bool HasDefaultTrimWord() const;
     bool HasDefaultTagHandlers() const;  // IsWordBreakTag, IsBlockTag, UpdateContext
 
+    // A subclass that reports characters only to read those of some states (the text of
+    // style elements, say) names those states (bits of the state word): the characters
+    // read in none of them may then be taken in bulk, without OnChar, as for a subclass
+    // that keeps OnChar as it is, provided it keeps TranslateChar and the character
+    // classes too. The characters of those states are reported as always. 0 (the
+    // default): every character is reported.
+    void SetCharReportStates(WORD states) { m_charReportStates = states; }
+
     // Bytes that one character of the line stands for (2 in a UTF-16 file).
     LONGLONG m_charSize = 1;
     // The file being parsed is big-endian UTF-16 (UTF-16 build).
@@ -253,6 +263,11 @@ private:
     WORD m_state = 0;
     WORD m_rawMask = 0;
     bool m_defaultCharHandlers = false;
+    // The character being handled and those taken with it need no call-back: the
+    // character handlers are the defaults, or the state is none whose characters the
+    // subclass reports (set at each turn of ScanLine).
+    bool m_charsInBulk = false;
+    WORD m_charReportStates = 0;
     bool m_defaultTranslateChar = false;
     bool m_defaultOnChar = false;
     bool m_defaultClassHandlers = false;  // GetCharClass, OnWordChar and OnSeparator

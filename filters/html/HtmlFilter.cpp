@@ -158,7 +158,11 @@ CHtmlFilter::WalkResult CHtmlFilter::WalkLinks(const CString& path, int depth, C
     if (reportsProgress || links == nullptr) {
         std::vector<CString> targets;
         CLinkCollector collector(reportsProgress ? &CHtmlFilter::ReportProgress : nullptr, scope.host);
-        collector.Run(path, targets);
+        // A page whose links another walk has resolved is read for its progress alone.
+        if (links == nullptr)
+            collector.Run(path, targets);
+        else
+            collector.ReadForProgress(path);
         if (collector.WasStopped())
             return WalkResult::Aborted;
         if (links == nullptr) {

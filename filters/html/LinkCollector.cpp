@@ -38,18 +38,47 @@ bool EndsWith(std::u16string_view text, std::u16string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
+// Whether a tag's attribute text can hold a link: it spells the name of an attribute
+// that names files (in any letter case), or holds a character reference, which could
+// spell one once decoded. Most tags of a page (spans, emphasis, list items) hold none and
+// need not be cut into items.
+bool MayNameFiles(std::u16string_view attributes) {
+    static constexpr std::u16string_view kNames[] = {u"src", u"href", u"background", u"poster", u"style"};
+    for (size_t i = 0; i < attributes.size(); ++i) {
+        const char16_t ch = attributes[i];
+        if (ch == '&')
+            return true;
+        // Setting the 0x20 bit lower-cases an ASCII letter and makes no other
+        // character one of the lower-case letters these names start with.
+        const char16_t lower = static_cast<char16_t>(ch | 0x20);
+        if (lower != 's' && lower != 'h' && lower != 'b' && lower != 'p')
+            continue;
+        for (std::u16string_view name : kNames)
+            if (name.front() == lower && leaf::StartsWithNoCase(attributes.substr(i), name))
+                return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 CLinkCollector::CLinkCollector(ProgressFunction progress, IFilterHost* host)
     : m_progress(progress),
       m_host(host),
       m_companionRelations{u"file-list", u"edit-time-data", u"ole-object-data", u"original-file", u"main-file",
-                           u"preview"} {}
+                           u"preview"} {
+    // Only the text of style elements is read character by character.
+    SetCharReportStates(stateStyle);
+}
 
 CLinkCollector::~CLinkCollector() = default;
 
-void CLinkCollector::Run(const CString& path, std::vector<CString>& targets) {
-    m_targets = &targets;
+void CLinkCollector::Run(const CString& path, std::vector<CString>& targets) { Read(path, &targets); }
+
+void CLinkCollector::ReadForProgress(const CString& path) { Read(path, nullptr); }
+
+void CLinkCollector::Read(const CString& path, std::vector<CString>* targets) {
+    m_targets = targets;
     m_reported = 0;
     m_stopped = false;
     m_styleText.clear();
@@ -97,7 +126,7 @@ CLinkCollector::String CLinkCollector::FormatRawEndTag(WORD state) {
 
 BOOL CLinkCollector::OnChar(char16_t ch, WORD state, int) {
     // The text of a style element, for the files its rules name.
-    if ((state & stateStyle) != 0 && (state & stateInTag) == 0)
+    if ((state & stateStyle) != 0 && (state & stateInTag) == 0 && m_targets != nullptr)
         m_styleText.push_back(ch);
     return TRUE;
 }
@@ -109,9 +138,13 @@ BOOL CLinkCollector::OnTag(std::u16string_view tagName, std::u16string_view attr
     }
     if (endTag || attributes.empty() || m_targets == nullptr)
         return TRUE;
+    // A meta tag is read whole for the generator it may name.
+    const bool meta = !m_officeDocument && leaf::EqualsNoCase(tagName, u"meta");
+    if (!meta && !MayNameFiles(attributes))
+        return TRUE;
     SplitAttributes(attributes, m_items);
 
-    if (!m_officeDocument && leaf::EqualsNoCase(tagName, u"meta"))
+    if (meta)
         CheckGenerator(m_items);
     if (m_officeDocument && leaf::EqualsNoCase(tagName, u"link") && IsCompanionLink(m_items))
         return TRUE;

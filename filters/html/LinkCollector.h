@@ -33,6 +33,8 @@ public:
     // Appends the link targets of the file (an 8-bit path) to targets, in document order.
     // A file that cannot be read contributes nothing.
     void Run(const CString& path, std::vector<CString>& targets);
+    // Reads the file for its progress alone, as Run does, collecting no link.
+    void ReadForProgress(const CString& path);
 
     // The file was made by an Office word processor (its Generator meta tag says so).
     BOOL IsOfficeDocument() const { return m_officeDocument; }
@@ -54,6 +56,8 @@ protected:
     String FormatRawEndTag(WORD state) override;
 
 private:
+    // Run, with the targets to append to (null: none are collected).
+    void Read(const CString& path, std::vector<CString>* targets);
     // Marks the file as made by an Office word processor when the meta tag's items name
     // such a generator.
     void CheckGenerator(const std::vector<std::u16string>& items);

@@ -492,16 +492,13 @@ bool RoleFits(std::string_view element, std::string_view role, const std::vector
 }  // namespace
 
 bool ListHas(std::string_view list, std::string_view name) {
-    size_t start = 0;
-    while (start < list.size()) {
-        while (start < list.size() && list[start] == ' ')
-            ++start;
-        size_t end = list.find(' ', start);
-        if (end == std::string_view::npos)
-            end = list.size();
-        if (list.substr(start, end - start) == name)
+    // Names hold no space: one with a space, or none at all, is no name of a list.
+    if (name.empty() || name.find(' ') != std::string_view::npos)
+        return false;
+    for (size_t at = list.find(name); at != std::string_view::npos; at = list.find(name, at + 1)) {
+        const size_t end = at + name.size();
+        if ((at == 0 || list[at - 1] == ' ') && (end == list.size() || list[end] == ' '))
             return true;
-        start = end;
     }
     return false;
 }

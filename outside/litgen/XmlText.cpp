@@ -46,6 +46,8 @@ void AppendEscapedXmlText(std::string& out, std::string_view text, size_t* repla
 }
 
 std::string DecodeCharacterReferences(std::string_view value) {
+    if (value.find('&') == std::string_view::npos)
+        return std::string(value);  // no reference in it
     std::string text;
     text.reserve(value.size());
     for (size_t i = 0; i < value.size(); ++i) {

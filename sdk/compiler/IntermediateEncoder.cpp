@@ -194,7 +194,9 @@ BOOL CIntermediateEncoder::OnTag(StringView tagName, StringView attributes, BOOL
 }
 
 BOOL CIntermediateEncoder::StartElement(const std::u16string& tag, StringView attributeText, BOOL empty, int line) {
-    std::vector<std::u16string> tokens;
+    // The tokens' buffers are kept from tag to tag. The inserted style-sheet link is
+    // streamed from inside this call (AfterStartTag), once the tokens are done with.
+    std::vector<std::u16string>& tokens = m_tokens;
     SplitAttributes(attributeText, tokens);
     if (!tokens.empty() && tokens.back() == u"/") {
         tokens.pop_back();

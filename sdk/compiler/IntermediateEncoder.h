@@ -84,6 +84,7 @@ private:
     IMarkupStream* m_stream = nullptr;
     LONG* m_lineOut = nullptr;
     std::vector<OpenTag> m_openTags;
+    std::vector<std::u16string> m_tokens;  // the attributes of the tag being streamed
     LONGLONG m_reported = 0;
     std::u16string m_linkAttributes;
     CPageLinkMapper m_links;

@@ -32,6 +32,13 @@ const SplitCase kSplitCases[] = {
     {"a='unterminated b=1", {"a=unterminated b=1"}},
     {"", {}},
     {"  ", {}},
+    // The escape rule asks which attribute the value belongs to: the piece before it,
+    // joined or not.
+    {"href= \"a\\\" b", {"href=a\\", "b"}},
+    {"href \"=\" \"c\\\"", {"href=c\\"}},
+    {"x=\"\" href=\"d\\\" e\"", {"x=", "href=d\\", "e"}},
+    {"a=\"\" \"b\\\"\"", {"a=", "b\""}},
+    {"long-name-of-many-characters='and a value of many characters too' b", {"long-name-of-many-characters=and a value of many characters too", "b"}},
 };
 
 TEST(SplitAttributes, CutsTokensInBothBuilds) {
@@ -47,6 +54,32 @@ TEST(SplitAttributes, CutsTokensInBothBuilds) {
         Strings wide;
         for (const std::u16string& token : units) wide.push_back(leaf::Utf16ToUtf8(token));
         EXPECT_EQ(wide, split.tokens) << split.text;
+    }
+}
+
+TEST(SplitAttributes, ReusesTheCallersStringsWithoutKeepingTheirText) {
+    // One vector goes from tag to tag: each split must give what a fresh vector gets.
+    std::vector<std::string> bytes;
+    std::vector<std::u16string> units;
+    std::vector<CString> strings;
+    for (const SplitCase& first : kSplitCases) {
+        for (const SplitCase& split : kSplitCases) {
+            leaf::markup::SplitAttributes<char>(first.text, bytes);
+            leaf::markup::SplitAttributes<char>(split.text, bytes);
+            EXPECT_EQ(bytes, split.tokens) << first.text << " then " << split.text;
+
+            leaf::markup::SplitAttributes<char16_t>(leaf::Utf8ToUtf16(first.text), units);
+            leaf::markup::SplitAttributes<char16_t>(leaf::Utf8ToUtf16(split.text), units);
+            Strings wide;
+            for (const std::u16string& token : units) wide.push_back(leaf::Utf16ToUtf8(token));
+            EXPECT_EQ(wide, split.tokens) << first.text << " then " << split.text;
+
+            CMarkupParser::SplitAttributes(first.text, strings);
+            CMarkupParser::SplitAttributes(split.text, strings);
+            Strings got;
+            for (const CString& token : strings) got.push_back(token.str());
+            EXPECT_EQ(got, split.tokens) << first.text << " then " << split.text;
+        }
     }
 }
 

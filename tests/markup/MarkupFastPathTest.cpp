@@ -207,6 +207,52 @@ TYPED_TEST(MarkupFastPath, SubclassesThatAlsoTranslateCharactersSeeWhatTheGenera
     ExpectCharRunsMatchTheGeneralStep<TranslatingCharRecorder<TypeParam>>();
 }
 
+// Reports only the characters of style elements (as the HTML filter's link walk does):
+// the scanner takes everything else in bulk.
+template <typename Base>
+class StyleCharRecorder : public LightRecorder<Base> {
+public:
+    using Ch = typename Base::Char;
+    StyleCharRecorder() { this->SetCharReportStates(Base::stateStyle); }
+    BOOL OnChar(Ch ch, WORD state, int line) override {
+        if ((state & Base::stateStyle) != 0 && (state & Base::stateInTag) == 0)
+            this->events.push_back(StyleChar(ch, state, line));
+        return TRUE;
+    }
+    static std::string StyleChar(Ch ch, WORD state, int line) {
+        return "char " + leaf::test::CharToUtf8(ch) + " state=" + std::to_string(state) + " line=" + std::to_string(line);
+    }
+};
+
+// The same calls kept from every character the general step reports.
+template <typename Base>
+class StyleCharsOfTheGeneralStep : public GeneralStepRecorder<LightRecorder<Base>> {
+public:
+    using Ch = typename Base::Char;
+    BOOL OnChar(Ch ch, WORD state, int line) override {
+        if ((state & Base::stateStyle) != 0 && (state & Base::stateInTag) == 0)
+            this->events.push_back(StyleCharRecorder<Base>::StyleChar(ch, state, line));
+        return TRUE;
+    }
+};
+
+TYPED_TEST(MarkupFastPath, SubclassesThatReportTheCharactersOfSomeStatesSeeWhatTheGeneralStepGives) {
+    TempFolder folder;
+    std::uint32_t seed = 777;
+    int styled = 0;
+    for (int round = 0; round < 1500; ++round) {
+        const std::string document = RandomDocument(seed);
+        StyleCharRecorder<TypeParam> bulk;
+        StyleCharsOfTheGeneralStep<TypeParam> general;
+        ASSERT_EQ(ParseText(bulk, folder, document), 0);
+        ASSERT_EQ(ParseText(general, folder, document), 0);
+        ASSERT_EQ(bulk.events, general.events) << document;
+        styled += std::any_of(bulk.events.begin(), bulk.events.end(),
+                              [](const std::string& event) { return event.rfind("char ", 0) == 0; });
+    }
+    EXPECT_GT(styled, 100);  // many documents hold style text
+}
+
 TYPED_TEST(MarkupFastPath, AHandlerRefusalStopsTheBulkPathToo) {
     struct Refusing : LightRecorder<TypeParam> {
         BOOL OnWord(typename TypeParam::StringView word, WORD state, int line, int paragraph, int wordNumber,

@@ -27,6 +27,7 @@
 #include "markup/MarkupTables.h"
 #include "platform/base/Environment.h"
 #include "platform/base/File.h"
+#include "platform/base/HexDigit.h"
 #include "platform/registry/RegistryKey.h"
 
 using leaf::html::IsBlank;
@@ -556,9 +557,12 @@ void CHtmlConverter::AddImpliedStartTag(const char* name) {
 void CHtmlConverter::AddToGroup(std::unique_ptr<CTagNode> node, size_t sourceLength) {
     if (!m_tagRunOpen || m_groups.empty()) {
         m_groups.emplace_back();
-        char placeholder[32];
-        std::snprintf(placeholder, sizeof placeholder, "<tag_group0x%.8X>", static_cast<unsigned>(m_groups.size() - 1));
-        m_temp->Write(placeholder);
+        // "<tag_group0x", the group's number in eight upper-case hexadecimal digits, ">".
+        char placeholder[] = "<tag_group0x00000000>";
+        const auto number = static_cast<unsigned>(m_groups.size() - 1);
+        for (int digit = 0; digit < 8; ++digit)
+            placeholder[12 + digit] = leaf::HexDigitChar(number >> (28 - 4 * digit));
+        m_temp->Write(std::string_view(placeholder, sizeof placeholder - 1));
         m_tagRunOpen = true;
     }
     CTagGroup& group = m_groups.back();

@@ -83,6 +83,28 @@ protected:
     CPathFacts facts;
 };
 
+TEST_F(SharedFactsWalkTest, ASourceWhoseLinksAreKnownReportsTheSameProgressAndFiles) {
+    // The second preparation of the page finds its links kept and reads it for its
+    // progress alone: what it reports must not change.
+    std::string text = "<style>p { background: url(paper.gif) }</style><a href=b.htm>b</a>\n";
+    for (int i = 0; i < 200; ++i)
+        text += "some words of <em class=x>body</em> text in a <a href=c.htm>line</a>\n";
+    const std::string a = Page("a.htm", text);
+    Page("b.htm", "<img src=b.gif>\n");
+    ASSERT_EQ(S_OK, Prepare(a, 3));
+    const std::vector<std::string> reported = Reported();
+    const long long progress = host.progress;
+    const int calls = host.progressCalls;
+    EXPECT_THAT(reported, ElementsAre("paper.gif", "b.htm", "c.htm", "b.gif"));
+    EXPECT_EQ(static_cast<long long>(text.size()), progress);
+
+    ForgetReports();
+    ASSERT_EQ(S_OK, Prepare(a, 3));
+    EXPECT_EQ(reported, Reported());
+    EXPECT_EQ(progress, host.progress);
+    EXPECT_EQ(calls, host.progressCalls);
+}
+
 TEST_F(SharedFactsWalkTest, APreparationLooksEachPathUpOnceAndListsAFolderOnce) {
     std::string links;
     const int missing = 1000;

@@ -69,6 +69,37 @@ TEST_F(HtmlFilterTest, ReportsEveryKindOfLinkOfAPage) {
                                         "book/ch2.htm"));
 }
 
+// A tag is cut into items only when its attribute text can name a file: every spelling
+// that names one must still be read, whatever the letter case, the spaces around '=' or
+// a character reference in the attribute's name.
+struct SpellingCase {
+    std::string tag;
+    std::vector<std::string> reported;
+};
+
+class AttributeSpellingTest : public HtmlFilterTest, public ::testing::WithParamInterface<SpellingCase> {};
+
+TEST_P(AttributeSpellingTest, EveryAttributeThatNamesAFileIsRead) {
+    const std::string page = Page("p.htm", "<html><body>" + GetParam().tag + "</body></html>\n");
+    ASSERT_EQ(S_OK, Prepare(page, 1));
+    EXPECT_EQ(GetParam().reported, Reported()) << GetParam().tag;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, AttributeSpellingTest,
+    ::testing::Values(SpellingCase{"<img SRC=\"a.png\">", {"a.png"}},
+                      SpellingCase{"<a class=x HrEf = 'b.htm'>b</a>", {"b.htm"}},
+                      SpellingCase{"<img alt=\"\" &#115;rc=\"c.png\">", {"c.png"}},
+                      SpellingCase{"<img alt=x &#X53;RC=d.png>", {"d.png"}},
+                      SpellingCase{"<p STYLE=\"background: url(e.png)\">x</p>", {"e.png"}},
+                      SpellingCase{"<svg><image XLINK:HREF=\"f.svg\"/></svg>", {"f.svg"}},
+                      SpellingCase{"<video Poster=g.jpg></video>", {"g.jpg"}},
+                      SpellingCase{"<img SrcSet=\"h.png 1x, i.png 2x\">", {"h.png", "i.png"}},
+                      SpellingCase{"<td Background=j.gif>x</td>", {"j.gif"}},
+                      SpellingCase{"<span class=\"source\" title=\"the shref\">x</span>", {}},
+                      SpellingCase{"<p id=a class=\"b c\" lang=en>x</p>", {}}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
 TEST_F(HtmlFilterTest, LinksBehindAnEmbedWithoutEndTagAreReported) {
     std::string page = Page("p.htm",
                             "<embed src=\"tune.mid\" autostart=true>\n"

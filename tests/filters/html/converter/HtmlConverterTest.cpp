@@ -287,6 +287,18 @@ TEST_F(HtmlConverterTest, CharacterReferencesAndPlaceholderLookalikesPassThrough
     EXPECT_NE(output.find("x='<tag_group0x00000001>'"), std::string::npos) << output;
 }
 
+TEST_F(HtmlConverterTest, EveryRunOfTagsComesBackInItsPlace) {
+    // More runs of tags than two hexadecimal digits can number: each placeholder must
+    // name its own run.
+    std::string source;
+    std::string expected;
+    for (int i = 0; i < 700; ++i) {
+        source += "<p>" + std::to_string(i) + "</p>";
+        expected += "<p>" + std::to_string(i) + "</p>";
+    }
+    EXPECT_EQ(ConvertNested(source + "\n"), "<html><body>" + expected + "\n\n</body>\n</html>");
+}
+
 TEST_F(HtmlConverterTest, ALineBreakWithPageBreakBecomesAnEmptyBlock) {
     const std::string output = ConvertNested("a<br clear=all style='page-break-before:always'>b\n");
     EXPECT_EQ(output, "<html><body>a<div style=\"page-break-before:always\"></div>b\n\n</body>\n</html>");
