@@ -569,7 +569,7 @@ void CEBookWriter::Report(LONG type, LONG code, const std::string& text) {
 std::string CEBookWriter::PackageEntryName() const {
     std::filesystem::path name = std::filesystem::path(m_eBookPath).filename();
     std::string stem = name.stem().string();
-    return litgen::SafeArchiveName(stem.empty() ? std::string("package") : stem) + ".opf";
+    return litgen::PackageDocumentName(stem);
 }
 
 std::string CEBookWriter::EBookFolder() const {
