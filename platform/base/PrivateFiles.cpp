@@ -6,6 +6,9 @@
 
 #include <cerrno>
 
+#include "platform/base/Environment.h"
+#include "platform/base/Path.h"
+
 namespace leaf {
 
 namespace {
@@ -80,6 +83,14 @@ int OpenOwnFileToRewrite(const std::string& path) {
         ::fchmod(fd, 0600) != 0)
         return Refuse(fd, errno);
     return fd;
+}
+
+bool IsInTemporaryFolder(const std::string& path) {
+    return path::IsAbsolute(path) && path::IsUnderFolder(GetTempFolder(), path);
+}
+
+unsigned NewFileMode(const std::string& path) {
+    return IsInTemporaryFolder(path) ? 0600 : 0666;
 }
 
 }  // namespace leaf
