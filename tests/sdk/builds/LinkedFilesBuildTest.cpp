@@ -205,8 +205,10 @@ TEST_F(LinkedFilesBuild, OutsidePicturesOfEveryKindTheBookTakesArePackaged) {
         const char* entry;  // the name in the book (converted to PNG where readers need it)
     };
     const Case cases[] = {
-        {"logo.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><rect width=\"4\" "
-                     "height=\"4\"/></svg>", "external/logo.svg"},
+        // As a theme's logo has it: a gradient stop without its offset, which SVG's schema requires.
+        {"logo.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><defs><linearGradient "
+                     "id=\"g\"><stop stop-color=\"#5A9FD4\"/><stop offset=\"1\" stop-color=\"#306998\"/></linearGradient>"
+                     "</defs><rect width=\"4\" height=\"4\" fill=\"url(#g)\"/></svg>", "external/logo.svg"},
         {"scan.bmp", OnePixelBmp(), "external/scan.png"},
         {"photo.png", leaf::test::OnePixelPng(), "external/photo.png"},
     };
