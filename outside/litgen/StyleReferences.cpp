@@ -3,9 +3,9 @@
 #include <cctype>
 
 #include "common/StyleSheetUrls.h"
-#include "platform/base/CString.h"
 #include "outside/litgen/StyleText.h"
 #include "outside/litgen/XmlText.h"
+#include "platform/base/CString.h"
 
 namespace litgen {
 namespace {
