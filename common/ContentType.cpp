@@ -21,6 +21,13 @@ const std::map<std::string, std::string>& BuiltInTypes()
         {".jpeg", "image/jpeg"},
         {".jpg", "image/jpeg"},
         {".png", "image/png"},
+        // Pictures the e-book takes as they are (SVG) or converted to PNG: a machine's
+        // registry need not know them, and a picture of unknown type is no picture.
+        {".svg", "image/svg+xml"},
+        {".webp", "image/webp"},
+        {".bmp", "image/bmp"},
+        {".tif", "image/tiff"},
+        {".tiff", "image/tiff"},
         {".eot", "application/vnd.ms-fontobject"},
         {".otf", "font/otf"},
         {".ttf", "font/ttf"},

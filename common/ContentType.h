@@ -6,7 +6,7 @@
 #include "platform/base/Types.h"
 
 // The content type of a file name from its extension: the built-in table of the types a
-// package uses first (skipped when registryOnly is set), then the "Content Type" value of
+// package uses (pages, style sheets, pictures, fonts) first (skipped when registryOnly is set), then the "Content Type" value of
 // HKEY_CLASSES_ROOT\<extension>. Empty when the name has no extension or no type is known.
 // The extension is taken from the last dot of the file name (after the last '/' or '\').
 CString GetContentType(const CString& fileName, BOOL registryOnly = FALSE);

@@ -30,6 +30,38 @@ std::string EscapeLinkPath(std::string_view path) {
     return escaped;
 }
 
+std::string EscapeUrl(std::string_view url) {
+    std::string escaped;
+    escaped.reserve(url.size());
+    bool sawFragment = false;
+    for (size_t at = 0; at < url.size(); ++at) {
+        const unsigned char ch = static_cast<unsigned char>(url[at]);
+        bool escape = ch <= ' ' || ch >= 0x7F;
+        switch (ch) {
+        case '"': case '<': case '>': case '\\': case '^': case '`': case '{': case '|': case '}':
+            escape = true;
+            break;
+        case '%':
+            escape = at + 2 >= url.size() || !IsHexDigit(url[at + 1]) || !IsHexDigit(url[at + 2]);
+            break;
+        case '#':
+            escape = sawFragment;
+            sawFragment = true;
+            break;
+        default:
+            break;
+        }
+        if (escape) {
+            escaped += '%';
+            escaped += HexDigitChar(ch >> 4);
+            escaped += HexDigitChar(ch);
+        } else {
+            escaped += static_cast<char>(ch);
+        }
+    }
+    return escaped;
+}
+
 std::string LinkToPath(std::string_view link) {
     if (link.empty() || link.front() == '#' || HasUrlScheme(link))
         return std::string(link);

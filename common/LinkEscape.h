@@ -16,6 +16,13 @@ namespace leaf {
 // of the scheme "c:". '/' and all other bytes stay.
 std::string EscapeLinkPath(std::string_view path);
 
+// A web address (or any link with a URL scheme) as a URI may hold it: control bytes, the
+// space, '"', '<', '>', '\', '^', '`', '{', '|', '}' and every byte from 0x7F up (UTF-8
+// names byte by byte) are written "%XX"; so are a '%' that begins no "%XX" escape and every
+// '#' after the first (a URI has one fragment). Escapes already written, the first '#',
+// '?' and all other bytes stay as they are.
+std::string EscapeUrl(std::string_view url);
+
 // A link as the path it names: its path part with the "%XX" escapes decoded, its
 // fragment kept as written ("t%3Fwo.txt#x" gives "t?wo.txt#x"; the fragment is split off
 // as SplitFragment does). A path that would read as a link with a URL scheme is written

@@ -223,6 +223,10 @@ HRESULT CHtmlFilter::Prepare(LPCOLESTR sourcePath, LPCOLESTR mappingFolder, IFil
             return E_ABORT;
 
         for (const CPathFact* fact : seen.GetPaths()) {
+            // A link to a folder (MkDocs links to the page's own folder as ".") names no
+            // file the book could hold, nor a missing one: the compiler writes it as text.
+            if (fact->kind == CPathFact::Kind::Folder)
+                continue;
             const CString path(fact->Entered());
             const HRESULT added =
                 host->AddDependency(ToWide(path).c_str(), ToWide(MappedPath(path, scope)).c_str());

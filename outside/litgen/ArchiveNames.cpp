@@ -70,6 +70,16 @@ std::string SafeArchiveName(std::string_view path) {
     return trimmed;
 }
 
+std::string PackageDocumentName(std::string_view bookStem) {
+    std::string name;
+    ForEachCharacter(SafeArchiveName(bookStem), [&name](char32_t ch) {
+        const bool space = ch == ' ' || ch == 0xA0 || ch == 0x1680 || (ch >= 0x2000 && ch <= 0x200A) ||
+                           ch == 0x2028 || ch == 0x2029 || ch == 0x202F || ch == 0x205F || ch == 0x3000;
+        leaf::AppendUtf8(name, space ? U'_' : ch);
+    });
+    return (name.empty() ? std::string("package") : name) + ".opf";
+}
+
 std::string NumberedName(std::string_view path, int number) {
     const size_t slash = path.rfind('/');
     const size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;

@@ -19,6 +19,12 @@ bool IsSafeArchiveName(std::string_view path);
 // Valid UTF-8 in, valid UTF-8 out.
 std::string SafeArchiveName(std::string_view path);
 
+// The name of the package document for an e-book whose file name without its extension
+// is `bookStem`: that stem made safe (SafeArchiveName), with white space ("a b", a
+// no-break space) made '_' as well, since checkers of the container warn of it, and ".opf"
+// after it; "package.opf" for an empty stem.
+std::string PackageDocumentName(std::string_view bookStem);
+
 // The name with "-N" before its extension ("a.htm", 2: "a-2.htm"), for a name that is taken.
 std::string NumberedName(std::string_view path, int number);
 

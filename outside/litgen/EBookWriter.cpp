@@ -19,6 +19,7 @@
 #include "outside/litgen/ItemStreams.h"
 #include "outside/litgen/LitGenMessages.h"
 #include "outside/litgen/PngPictures.h"
+#include "outside/litgen/SvgPictures.h"
 #include "outside/litgen/StyleReferences.h"
 #include "outside/litgen/XmlText.h"
 #include "platform/base/CString.h"
@@ -365,6 +366,9 @@ void CEBookWriter::OnBinaryReleased(CEBookItem& item) {
     if (item.state != CEBookItem::State::Streaming)
         return;
     item.state = CEBookItem::State::Ended;
+    // A drawing gets what the checker's schema requires of it, as one inside a page does.
+    if (leaf::EqualsNoCase(item.epubMediaType, "image/svg+xml"))
+        litgen::CompleteSvgPicture(item.content);
     if (m_stage == Stage::PackageEnded && !item.convertedToPng)
         CheckPicture(item);
     OnItemEnded(item);
@@ -569,7 +573,7 @@ void CEBookWriter::Report(LONG type, LONG code, const std::string& text) {
 std::string CEBookWriter::PackageEntryName() const {
     std::filesystem::path name = std::filesystem::path(m_eBookPath).filename();
     std::string stem = name.stem().string();
-    return litgen::SafeArchiveName(stem.empty() ? std::string("package") : stem) + ".opf";
+    return litgen::PackageDocumentName(stem);
 }
 
 std::string CEBookWriter::EBookFolder() const {

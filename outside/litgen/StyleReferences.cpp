@@ -5,6 +5,7 @@
 #include "common/StyleSheetUrls.h"
 #include "outside/litgen/StyleText.h"
 #include "outside/litgen/XmlText.h"
+#include "platform/base/CString.h"
 
 namespace litgen {
 namespace {
@@ -59,8 +60,9 @@ size_t SkipToClose(std::string_view text, size_t at) {
     return text.size();
 }
 
-// What a reference names in the publication; nothing (a web address, inline data, a
-// place in the document itself) gives a target that is neither missing nor rewritten.
+// What a reference names in the publication; nothing (inline data, a place in the
+// document itself) gives a target that is neither missing nor rewritten. A web address
+// names nothing the e-book holds: a reader does not fetch it and a checker refuses it.
 StyleReferenceTarget Look(const std::string& target, std::string_view documentPath, const StyleReferenceLookup& lookup,
                           std::string& fragment) {
     if (target.empty() || target[0] == '#')
@@ -68,7 +70,7 @@ StyleReferenceTarget Look(const std::string& target, std::string_view documentPa
     const size_t colon = target.find(':');
     const size_t slash = target.find('/');
     if (colon != std::string::npos && (slash == std::string::npos || colon < slash))
-        return {};  // a web address or inline data
+        return {leaf::ToLowerAscii(std::string_view(target).substr(0, colon)) != "data", {}};
     const LinkTarget resolved = ResolveLink(target, documentPath);
     if (!resolved.local)
         return {true, {}};  // climbs out of the publication

@@ -5,7 +5,8 @@
 // nothing in a reader and a checker of the publication reports it, so the writer takes it
 // out: a url(...) becomes "none" (no picture, no font), an @import of a quoted name is
 // removed with its rule. A reference to a file that the e-book holds under another name
-// (or from another place) is written to that name. Web addresses, inline data and
+// (or from another place) is written to that name. A web address ("https:", "//host")
+// is taken out as well: the e-book holds all it shows. Inline data ("data:") and
 // references within the document stay.
 
 #include <cstddef>

@@ -6,11 +6,13 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "common/LinkEscape.h"
 #include "common/SourceSet.h"
 #include "markup/MarkupTables.h"
 #include "outside/litgen/FlatStyleRules.h"
 #include "outside/litgen/StyleReferences.h"
 #include "outside/litgen/XmlText.h"
+#include "platform/base/AsciiSpace.h"
 #include "platform/base/CString.h"
 #include "platform/base/TextEncoding.h"
 
@@ -283,6 +285,12 @@ const Element* CXhtmlSerializer::Prepare(const Element* rule) {
             OpenSynthetic("li");
             continue;
         case Content::DefinitionList: {
+            // A list opened for stray terms ends where something else than a term or a
+            // definition follows them.
+            if (top.synthetic && top.rule->name == "dl" && name != "dt" && name != "dd" && name != "script") {
+                CloseTop();
+                continue;
+            }
             if (name == "dt" || name == "div" || name == "script") {
                 m_frames.back().sawTerm = m_frames.back().sawTerm || name == "dt";
                 if (name == "dt" && m_frames.back().content == Content::DefinitionList)
@@ -370,6 +378,12 @@ const Element* CXhtmlSerializer::Prepare(const Element* rule) {
                 }
             if (litgen::xhtml::ListHas(rule->parents, parent->rule->name))
                 return rule;
+            // Terms and definitions outside a definition list (index pages have them)
+            // stay terms and definitions in a list of their own.
+            if ((name == "dt" || name == "dd") && !phrasingOnly) {
+                OpenSynthetic("dl");
+                continue;
+            }
             ++m_changes.elements;
             if (rule->content == Content::Empty)
                 return &kLeftOut;
@@ -518,13 +532,10 @@ CXhtmlSerializer::References CXhtmlSerializer::CheckReferences(const Element& ru
             const std::string lower = leaf::ToLowerAscii(value);
             const bool external = lower.find(':') != std::string::npos && !lower.starts_with("file:");
             sound = resource ? lower.starts_with("data:") : external;
-            if (sound) {
-                // Spaces are not allowed in a URL.
-                std::string escaped;
-                for (char ch : value)
-                    escaped += ch == ' ' ? std::string("%20") : std::string(1, ch);
-                value = escaped;
-            }
+            // What a URI may not hold is escaped, so that a checker and a reader take the
+            // address; white space around it is no part of it.
+            if (sound)
+                value = leaf::EscapeUrl(leaf::TrimAsciiSpace(value));
         } else if (target.path.empty()) {
             value = target.hasFragment ? "#" + litgen::EncodeHrefPath(target.fragment) : std::string();
             sound = hyperlink && target.hasFragment;

@@ -12,6 +12,7 @@
 #include "platform/base/File.h"
 #include "platform/base/FileKind.h"
 #include "platform/base/Path.h"
+#include "platform/base/PrivateFiles.h"
 #include "platform/base/ScratchFiles.h"
 
 namespace leaf {
@@ -56,7 +57,7 @@ std::string TemporaryName(const std::string& target) {
 // An unnamed file in the target's folder (O_TMPFILE): a process killed before it
 // commits leaves nothing behind. -1 where the file system cannot make one.
 int OpenUnnamedFile(const std::string& target) {
-    return CreateUnnamedFile(path::FolderPart(target), O_WRONLY, 0666);
+    return CreateUnnamedFile(path::FolderPart(target), O_WRONLY, NewFileMode(target));
 }
 
 // Whether an O_TMPFILE failure means only that the file system (or kernel) has none,
@@ -169,7 +170,7 @@ bool AtomicFile::Open(const std::string& target) {
             removeStaleTemporaries();
         for (int attempt = 0; attempt < 100; ++attempt) {
             m_temporary = TemporaryName(m_target);
-            m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NewFileMode(m_target));
             if (m_fd >= 0 || errno != EEXIST)
                 break;
         }
@@ -320,7 +321,8 @@ bool CopyFileBytes(const std::string& from, const std::string& to, bool failIfEx
         ::close(source);
         return false;
     }
-    target.SetPermissions(info.st_mode);
+    // A copy in the temporary folder is the user's alone; elsewhere it has the original's mode.
+    target.SetPermissions(IsInTemporaryFolder(target.TargetPath()) ? info.st_mode & 0700 : info.st_mode);
     bool ok = true;
     char buffer[64 * 1024];
     for (;;) {

@@ -10,6 +10,7 @@
 
 #include "platform/base/FileKind.h"
 #include "platform/base/Path.h"
+#include "platform/base/PrivateFiles.h"
 
 namespace {
 
@@ -199,11 +200,13 @@ BOOL CFile::Open(const char* path, UINT openFlags, CFileException* error) {
     const std::string actualPath = PathToOpen(path, creating);
     // Folders, FIFOs and devices are refused: a FIFO would block the open until someone
     // writes to it.
-    const int fd = leaf::OpenRegularFile(actualPath, flags, 0666);
+    // A file made in the temporary folder is the user's alone.
+    const std::string fullPath = FullPath(actualPath);
+    const int fd = leaf::OpenRegularFile(actualPath, flags, creating ? leaf::NewFileMode(fullPath) : 0666);
     if (fd < 0)
         return fail(errno, path);
     m_fd = fd;
-    m_strFileName = FullPath(actualPath);
+    m_strFileName = fullPath;
     return TRUE;
 }
 

@@ -5,6 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/base/Environment.h"
+#include "platform/base/Path.h"
 
 namespace leaf {
 
@@ -80,6 +85,38 @@ int OpenOwnFileToRewrite(const std::string& path) {
         ::fchmod(fd, 0600) != 0)
         return Refuse(fd, errno);
     return fd;
+}
+
+namespace {
+
+// The temporary folder, looked up (and made where missing) once for each setting of the
+// variables that choose it: every file a build creates asks.
+std::string TemporaryFolderOnce() {
+    std::string setting;
+    for (const char* name : {"TMP", "TEMP", "TMPDIR", "XDG_CACHE_HOME", "HOME", "XDG_RUNTIME_DIR"}) {
+        const char* value = std::getenv(name);
+        setting += value ? value : "";
+        setting += '\0';
+    }
+    static std::mutex mutex;
+    static std::string lastSetting;
+    static std::string folder;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (folder.empty() || setting != lastSetting) {
+        folder = GetTempFolder();
+        lastSetting = std::move(setting);
+    }
+    return folder;
+}
+
+}  // namespace
+
+bool IsInTemporaryFolder(const std::string& path) {
+    return path::IsAbsolute(path) && path::IsUnderFolder(TemporaryFolderOnce(), path);
+}
+
+unsigned NewFileMode(const std::string& path) {
+    return IsInTemporaryFolder(path) ? 0600 : 0666;
 }
 
 }  // namespace leaf

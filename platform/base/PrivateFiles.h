@@ -30,4 +30,13 @@ int CreateNewPrivateFile(const std::string& path, int flags);
 // EISDIR, and is left untouched). The descriptor, or -1 with errno set.
 int OpenOwnFileToRewrite(const std::string& path);
 
+// Whether path lies in the temporary folder (GetTempFolder), where the program's
+// temporary files, converters' scratch files and the work copies of builds live.
+bool IsInTemporaryFolder(const std::string& path);
+
+// The mode a new file at path is created with, before the umask narrows it: 0600 in the
+// temporary folder, so that every file there is the user's alone whatever folder the
+// user named for it; 0666 elsewhere, so that the user's own files take the umask's mode.
+unsigned NewFileMode(const std::string& path);
+
 }  // namespace leaf

@@ -1,10 +1,13 @@
 #include "studio/project/BuildDonePage.h"
 
+#include <QEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <unistd.h>
 
 #include "platform/ui/PeopleService.h"
 #include "platform/ui/WinApp.h"
+#include "platform/ui/shell/PathCompaction.h"
 #include "studio/project/BuildOutputPage.h"
 #include "studio/project/BuildResultPages.h"
 #include "studio/project/BuildWizardSheet.h"
@@ -33,6 +36,55 @@ void OpenInReader(const CString& reader, const CString& eBook) {
         leaf::ui::People().StartProcess(reader.str(), {eBook.str()});
 }
 
+// Keeps a path label's text to its width: the whole path where it fits, else with the
+// folders in the middle elided (the file name stays); the whole path is its tool tip.
+// A long path would otherwise be cut off at the label's edge, file name and all.
+class PathFitter final : public QObject {
+public:
+    PathFitter(QLabel* label, const CString& path) : QObject(label), m_label(label), m_path(path) {
+        label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
+        label->installEventFilter(this);
+    }
+
+    void SetPath(const CString& path) {
+        m_path = path;
+        m_label->setToolTip(QString::fromStdString(path.str()));
+        Fit();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_label && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+            Fit();
+        return false;
+    }
+
+private:
+    void Fit() {
+        const int width = m_label->contentsRect().width();
+        const CString shown = leaf::ui::CompactPath(m_path.c_str(), m_label->fontMetrics(), width);
+        m_label->setText(QString::fromStdString(shown.str()));
+    }
+
+    QLabel* m_label;
+    CString m_path;
+};
+
+void ShowPath(CWnd& page, int id, const CString& path) {
+    CWnd* control = page.GetDlgItem(id);
+    auto* label = control ? qobject_cast<QLabel*>(control->GetWidget()) : nullptr;
+    if (label == nullptr) {
+        page.SetDlgItemText(id, path.c_str());
+        return;
+    }
+    constexpr const char* kFitterName = "leafPathFitter";
+    auto* fitter = static_cast<PathFitter*>(label->findChild<QObject*>(kFitterName, Qt::FindDirectChildrenOnly));
+    if (fitter == nullptr) {
+        fitter = new PathFitter(label, path);  // owned by the label
+        fitter->setObjectName(kFitterName);
+    }
+    fitter->SetPath(path);
+}
+
 }  // namespace
 
 CBuildDonePage::CBuildDonePage() : CBuildWizardPage(244) {
@@ -54,7 +106,7 @@ BOOL CBuildDonePage::OnSetActive() {
     if (!sheet)
         return CBuildWizardPage::OnSetActive();
     const CString path = sheet->GetEBookPath();
-    SetDlgItemText(kEBookPathText, path.c_str());
+    ShowPath(*this, kEBookPathText, path);
     // A reading position file of an earlier e-book of that name no longer fits this one.
     const int slash = path.ReverseFind('/');
     const int dot = path.ReverseFind('.');

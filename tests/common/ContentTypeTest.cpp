@@ -24,7 +24,9 @@ TEST(GetContentType, BuiltInTableIgnoresCase)
                          Case{"p.jpe", "image/jpeg"}, Case{"p.jpeg", "image/jpeg"}, Case{"p.jpg", "image/jpeg"},
                          Case{"p.png", "image/png"}, Case{"f.eot", "application/vnd.ms-fontobject"},
                          Case{"f.ttf", "font/ttf"}, Case{"F.OTF", "font/otf"}, Case{"f.woff", "font/woff"},
-                         Case{"f.woff2", "font/woff2"}}) {
+                         Case{"f.woff2", "font/woff2"}, Case{"logo.svg", "image/svg+xml"},
+                         Case{"P.WEBP", "image/webp"}, Case{"p.bmp", "image/bmp"}, Case{"p.tif", "image/tiff"},
+                         Case{"p.Tiff", "image/tiff"}}) {
         EXPECT_EQ(GetContentType(c.name).str(), c.type) << c.name;
     }
 }

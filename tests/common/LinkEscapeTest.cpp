@@ -36,6 +36,34 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"Empty", "", ""}),
     [](const ::testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
 
+// A web address as a URI may hold it: what no URI holds is escaped, escapes already
+// written and the parts of the address stay.
+struct UrlCase {
+    const char* name;
+    std::string url;
+    std::string escaped;
+};
+
+class EscapeUrlTest : public ::testing::TestWithParam<UrlCase> {};
+
+TEST_P(EscapeUrlTest, EscapesWhatAUriMayNotHold) { EXPECT_EQ(leaf::EscapeUrl(GetParam().url), GetParam().escaped); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Urls, EscapeUrlTest,
+    ::testing::Values(
+        UrlCase{"AddressStays", "https://e.org/a/b.html?x=1&y=2#top", "https://e.org/a/b.html?x=1&y=2#top"},
+        UrlCase{"AngleBracketLeftInTheLink", "https://emscripten.org/docs/porting/networking.html>",
+                "https://emscripten.org/docs/porting/networking.html%3E"},
+        UrlCase{"BracesBarCaretBackslashBackquote", "https://e.org/{x}|^\\`", "https://e.org/%7Bx%7D%7C%5E%5C%60"},
+        UrlCase{"SpaceQuoteAndControls", "http://x.org/a b\"c\t\x01", "http://x.org/a%20b%22c%09%01"},
+        UrlCase{"DeleteAndUtf8Bytes", "https://e.org/caf\xC3\xA9\x7F", "https://e.org/caf%C3%A9%7F"},
+        UrlCase{"EscapesStay", "https://e.org/a%20b%2f", "https://e.org/a%20b%2f"},
+        UrlCase{"PercentThatBeginsNoEscape", "https://e.org/100%/%zz%4", "https://e.org/100%25/%25zz%254"},
+        UrlCase{"OneFragment", "https://e.org/#a#b?c", "https://e.org/#a%23b?c"},
+        UrlCase{"MailAddress", "mailto:a.b@e.org?subject=Hi there", "mailto:a.b@e.org?subject=Hi%20there"},
+        UrlCase{"Empty", "", ""}),
+    [](const ::testing::TestParamInfo<UrlCase>& info) { return std::string(info.param.name); });
+
 // A link back as the path it names, and that path as a link again: the path part decoded
 // or escaped, the fragment as written; web addresses and fragments alone stay.
 TEST(LinkToPath, ReadsTheEscapesOfThePathAndKeepsTheFragment) {

@@ -125,6 +125,16 @@ TEST_F(HtmlFilterTest, ResolvesRelativeLinksEscapesAndSeparators) {
                 ElementsAre("book/text/pics/x.gif", "book/art/y.gif", "book/text/my picture.gif", "book/text/q.htm"));
 }
 
+// A link to a folder names no file: it is no dependency, missing or otherwise.
+TEST_F(HtmlFilterTest, LinksToFoldersAreNoDependencies) {
+    Page("book/sub/x.htm", "<p>x</p>");
+    std::string page = Page("book/p.htm",
+                            "<a href=\".\">home</a><a href=\"./\">h</a><a href=\"sub/\">s</a><a href=\"sub\">s</a>"
+                            "<a href=\"..\">up</a><img src=\"sub/.\"><a href=\"sub/x.htm\">x</a><a href=\"gone/\">g</a>\n");
+    ASSERT_EQ(S_OK, Prepare(page, 1));
+    EXPECT_THAT(Reported(), ElementsAre("book/sub/x.htm", "book/gone/"));
+}
+
 TEST_F(HtmlFilterTest, ALinkEndsAtANulCharacter) {
     std::string page = Page("p.htm", std::string("<img src=\"a.gif\0:junk\"><img src=\"\0b.gif\">\n", 42));
     ASSERT_EQ(S_OK, Prepare(page, 1));

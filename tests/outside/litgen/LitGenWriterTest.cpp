@@ -95,7 +95,7 @@ protected:
     void SetUp() override {
         module = dlopen((leaf::test::BinDir() + "/LITGen.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(nullptr, module) << dlerror();
-        auto create = reinterpret_cast<CreateWriterFunction>(dlsym(module, kCreateWriterEntryPoint));
+        create = reinterpret_cast<CreateWriterFunction>(dlsym(module, kCreateWriterEntryPoint));
         ASSERT_NE(nullptr, create);
         leaf::ComPtr<IUnknown> object;
         ASSERT_EQ(S_OK, create(object.Receive()));
@@ -110,6 +110,7 @@ protected:
 
     leaf::test::TempFolder folder;
     void* module = nullptr;
+    CreateWriterFunction create = nullptr;
     RecordingCallback callback;  // outlives the writer, which holds it
     leaf::ComPtr<IEBookWriter> writer;
 };
@@ -886,6 +887,62 @@ TEST_F(LitGen, StyleSheetsLoseDirectionAndSayWhenThatChangesTheText) {
     EXPECT_EQ("@media print { q { } }\nr { content: \"direction: rtl\" }\n", entries["b.css"]);
 }
 
+// A reader shows only what the e-book holds and the checker refuses a web address in a
+// style sheet: such references are taken out as those of missing files are, and named in
+// the warning; inline data and references to the book's own files stay.
+TEST_F(LitGen, StyleSheetsLoseWebAddressesAndKeepInlineData) {
+    struct Case {
+        const char* css;
+        const char* written;
+        const char* dropped;  // as the warning names them; "" when none is
+    };
+    const Case cases[] = {
+        {"@import url(\"https://rsms.me/inter/inter.css\");\nbody { color: red }\n", " \nbody { color: red }\n",
+         "\"https://rsms.me/inter/inter.css\""},
+        {"@import \"HTTP://example.org/x.css\";\np { margin: 0 }\n", " \np { margin: 0 }\n",
+         "\"HTTP://example.org/x.css\""},
+        {"p { background: url(https://example.org/b.png) }\n", "p { background: none }\n",
+         "\"https://example.org/b.png\""},
+        {"p { background: url('//example.org/b.png') }\n", "p { background: none }\n", "\"//example.org/b.png\""},
+        {"@font-face { src: url(ftp://example.org/f.woff) format(\"woff\") }\n",
+         "@font-face { src: none format(\"woff\") }\n", "\"ftp://example.org/f.woff\""},
+        {"p { background: url(data:image/gif;base64,R0lGODlhAQABAAAAACw=) }\n",
+         "p { background: url(data:image/gif;base64,R0lGODlhAQABAAAAACw=) }\n", ""},
+        {"p { background: url(t.gif) }\nq { filter: url(#blur) }\n", "p { background: url(t.gif) }\nq { filter: url(#blur) }\n",
+         ""},
+    };
+    std::string manifest = "<item id=\"p\" href=\"p.htm\" media-type=\"text/html\"/>"
+                           "<item id=\"t\" href=\"t.gif\" media-type=\"image/gif\"/>";
+    std::string links;
+    std::map<std::string, std::string> files = {{"t.gif", leaf::test::OnePixelGif()}};
+    std::vector<std::string> expectedMessages;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string name = "s" + std::to_string(i) + ".css";
+        manifest += "<item id=\"s" + std::to_string(i) + "\" href=\"" + name + "\" media-type=\"text/css\"/>";
+        links += "<link rel=\"stylesheet\" href=\"" + name + "\"/>";
+        files[name] = cases[i].css;
+        if (*cases[i].dropped != '\0')
+            expectedMessages.push_back("1 2004 The style sheet \"" + name +
+                                       "\" names files that are not in the e-book (" + cases[i].dropped +
+                                       "); those references were taken out.");
+    }
+    BuildBook("<package><manifest>" + manifest + "</manifest><spine><itemref idref=\"p\"/></spine></package>",
+              {{"p.htm", "<html><head>" + links +
+                             "<style>h1 { background: url(https://example.org/h.png) }</style></head><body>"
+                             "<h1 style=\"background: url(http://example.org/i.png)\">t</h1></body></html>"}},
+              files);
+    std::vector<std::string> styleSheetMessages;
+    for (const std::string& message : callback.messages)
+        if (message.starts_with("1 2004 "))
+            styleSheetMessages.push_back(message);
+    EXPECT_EQ(expectedMessages, styleSheetMessages);
+    EXPECT_TRUE(leaf::test::PassesEpubCheck(eBook));
+    auto entries = Unpack(eBook);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cases[i].written, entries["s" + std::to_string(i) + ".css"]) << cases[i].css;
+    EXPECT_EQ(std::string::npos, entries["p.xhtml"].find("example.org")) << entries["p.xhtml"];
+}
+
 // Font sizes written as bare numbers, as older pages (and contents pages made before
 // sizes had units) give them, are sizes in pixels to every reader; EPUB's checker refuses
 // them. They get the unit in style sheets, style elements and style attributes alike, and
@@ -1208,6 +1265,47 @@ protected:
         EXPECT_EQ(E_UNEXPECTED, writer->NextCssItem(object.Receive()));
     }
 };
+
+// The package document is named after the e-book, without what checkers of the container
+// warn of in a file name (white space, forbidden characters, a closing dot); the e-book
+// itself keeps the name its author gave it.
+TEST_F(LitGen, ThePackageDocumentHasANameCheckersTakeWithoutWarning) {
+    struct Case {
+        const char* eBook;
+        const char* package;
+    };
+    for (const Case c : {Case{"a b.epub", "a_b.opf"}, Case{"The\xC2\xA0Lamp\xE3\x80\x80" "Book.epub", "The_Lamp_Book.opf"},
+                         Case{"Caf\xC3\xA9 notes.lit", "Caf\xC3\xA9_notes.opf"}, Case{"why?.epub", "why_.opf"},
+                         Case{"plain.epub", "plain.opf"}, Case{"..epub", "_.opf"}}) {
+        RecordingCallback messages;
+        leaf::ComPtr<IUnknown> object;
+        ASSERT_EQ(S_OK, create(object.Receive()));
+        leaf::ComPtr<IEBookWriter> book = object.As<IEBookWriter>();
+        ASSERT_EQ(S_OK, book->Initialize(&messages));
+        const std::string path = folder / c.eBook;
+        std::ofstream(work + "p.htm") << "<p>text</p>";
+        ASSERT_EQ(S_OK, book->BeginEBook(leaf::Utf8ToUtf16(path).c_str(), leaf::Utf8ToUtf16(work).c_str(), u"Source",
+                                         nullptr));
+        ASSERT_EQ(S_OK, book->GetPackageStream(0, object.Receive()));
+        leaf::ComPtr<IMarkupStream> package = object.As<IMarkupStream>();
+        StreamMarkup(package, "<package><manifest><item id=\"p\" href=\"p.htm\" media-type=\"text/html\"/>"
+                              "</manifest><spine><itemref idref=\"p\"/></spine></package>");
+        ASSERT_EQ(S_OK, package->End());
+        while (book->NextHtmlItem(object.Receive()) == S_OK) {
+            leaf::ComPtr<IMarkupStream> page = object.As<IMarkupStream>();
+            StreamMarkup(page, "<p>text</p>");
+            ASSERT_EQ(S_OK, page->End());
+        }
+        ASSERT_EQ(S_OK, book->Finish()) << c.eBook;
+        auto entries = Unpack(path);
+        EXPECT_EQ(1u, entries.count(c.package)) << c.eBook;
+        EXPECT_NE(std::string::npos, entries["META-INF/container.xml"].find(std::string("full-path=\"") + c.package))
+            << entries["META-INF/container.xml"];
+        if (std::string_view(c.eBook).find(' ') != std::string_view::npos) {  // each check takes seconds
+            EXPECT_TRUE(leaf::test::PassesEpubCheckWithoutWarnings(path)) << c.eBook;
+        }
+    }
+}
 
 TEST_F(LitGenBegin, RefusesAPathWhereNoFileCanBeMadeSayingWhy) {
     folder.WriteFile("plain", "a file");

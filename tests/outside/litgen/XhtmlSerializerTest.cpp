@@ -123,6 +123,16 @@ const Case kCases[] = {
     {"BlockInPhrasingBecomesSpan", "page.htm", "<b>x<p>y</p></b>", {"<b>x<span>y</span></b>"}, {}},
     {"StrayListContentGetsItems", "page.htm", "<ul>stray<li>one</li><p>two</p></ul>",
      {"<ul><li>stray</li><li>one</li><li><p>two</p></li></ul>"}, {}},
+    // Terms and definitions outside a definition list, as index pages have them, get a
+    // list of their own: one for a run of them, ended by what is neither.
+    {"TermsOutsideAListGetOne", "page.htm",
+     "<div><dt>one</dt><dd>1</dd>\n<dt>two</dt>\n<dt>three</dt><dd></dd></div>",
+     {"<div><dl><dt>one</dt><dd>1</dd>\n<dt>two</dt>\n<dt>three</dt><dd></dd></dl></div>"}, {"<span"}},
+    {"AListOfStrayTermsEndsWhereOtherContentBegins", "page.htm",
+     "<body><dt>a</dt>text<dd>d</dd><p>p</p><dt>b</dt></body>",
+     {"<body><dl><dt>a</dt><dd></dd></dl>text<dl><dt></dt><dd>d</dd></dl><p>p</p><dl><dt>b</dt><dd></dd></dl></body>"},
+     {}},
+    {"StrayTermInPhrasingStaysText", "page.htm", "<p>x<dt>t</dt></p>", {"<p>x<span>t</span></p>"}, {"<dl"}},
     {"StrayTableContentGetsRowsAndCells", "page.htm", "<table><td>c</td>t</table>",
      {"<table><tr><td>c</td><td>t</td></tr></table>"}, {}},
     // Form feeds between the items of lists and the rows of a table, as older documents
@@ -164,6 +174,13 @@ const Case kCases[] = {
      {"<a data-href=\"missing.htm\">m</a>", "<a href=\"other.htm#s\">o</a>", "href=\"http://x.org/a%20b\"",
       "<span>Gone</span>"},
      {"gone.png"}},
+    // A web address keeps its parts and escapes what no URI holds.
+    {"WebAddressesEscapedAsAUriHoldsThem", "page.htm",
+     "<a href=\"https://emscripten.org/docs/porting/networking.html&gt;\">n</a><a href=\" https://e.org/{x}|^ \">e</a>"
+     "<a href=\"https://e.org/a%20b?q=1#c\">c</a>",
+     {"href=\"https://emscripten.org/docs/porting/networking.html%3E\"", "href=\"https://e.org/%7Bx%7D%7C%5E\"",
+      "href=\"https://e.org/a%20b?q=1#c\""},
+     {}},
     {"LinkLetterCaseMadeTheItemsOwn", "page.htm", "<a href=\"Other.HTM\">o</a>", {"<a href=\"other.htm\">o</a>"}, {}},
     {"SourcesRelativeToThePageEscaped", "sub/page.htm", "<img src=\"../pics/a b.png\" alt=\"\"/>",
      {"<img src=\"../pics/a%20b.png\" alt=\"\" />"}, {}},

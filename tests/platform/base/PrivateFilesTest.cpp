@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "platform/base/Environment.h"
+#include "platform/base/File.h"
 #include "platform/base/PrivateFiles.h"
 #include "tests/support/PlantedName.h"
 #include "tests/support/TempFolder.h"
@@ -74,6 +75,47 @@ TEST(TempFolder, TheUsersOwnFolderUnlessOneIsNamed) {
             EXPECT_EQ(ModeOf(expected), 0700u);
         }
     }
+}
+
+// Every way the program makes a file gives one in the temporary folder (a build's work
+// copies, a converter's output) to the user alone, whatever folder TMPDIR names and
+// however open the umask; a file elsewhere (the user's own) takes the umask's mode.
+TEST(PrivateFiles, FilesMadeInTheTemporaryFolderAreTheUsersAlone) {
+    leaf::test::TempFolder folder;
+    fs::create_directories(folder.Path() / "tmp/work");
+    fs::create_directories(folder.Path() / "books");
+    leaf::test::ScopedVariable tmp("TMP", "");
+    leaf::test::ScopedVariable temp("TEMP", "");
+    leaf::test::ScopedVariable tmpDir("TMPDIR", (folder.Path() / "tmp").string());
+    const std::string original = folder.WriteFile("original.sh", "#!/bin/sh\n");
+    ::chmod(original.c_str(), 0755);
+    const mode_t umask = ::umask(002);
+
+    using Make = std::function<bool(const std::string&)>;
+    struct Case {
+        const char* name;
+        Make make;
+        unsigned inTemporaryFolder;
+        unsigned elsewhere;
+    };
+    const Case cases[] = {
+        {"CFile", [](const std::string& path) {
+             CFile file;
+             return file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite) != FALSE;
+         }, 0600, 0664},
+        {"AtomicFile", [](const std::string& path) { return leaf::WriteFileAtomically(path, "text"); }, 0600, 0664},
+        {"CopyFileBytes", [&](const std::string& path) { return leaf::CopyFileBytes(original, path, true); }, 0700,
+         0755},
+    };
+    for (const Case& test : cases) {
+        const std::string inside = (folder.Path() / "tmp/work" / test.name).string();
+        const std::string outside = (folder.Path() / "books" / test.name).string();
+        EXPECT_TRUE(test.make(inside)) << test.name;
+        EXPECT_TRUE(test.make(outside)) << test.name;
+        EXPECT_EQ(ModeOf(inside), test.inTemporaryFolder) << test.name;
+        EXPECT_EQ(ModeOf(outside), test.elsewhere) << test.name;
+    }
+    ::umask(umask);
 }
 
 // A folder is the user's own only when it is a folder of the user's that nobody else can

@@ -181,6 +181,57 @@ TEST_F(LinkedFilesBuild, PicturesNamedBySourceSetsPostersAndSvgArePackaged) {
     EXPECT_NE(std::string::npos, markup.find("poster=\"pics/poster.png\"")) << markup;
 }
 
+// A 1x1 bitmap: the file header, the 40-byte information header, one row of 24-bit pixels.
+std::string OnePixelBmp() {
+    std::string bmp = "BM";
+    const auto put = [&bmp](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            bmp += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put(58, 4), put(0, 4), put(54, 4);                        // size, reserved, pixel offset
+    put(40, 4), put(1, 4), put(1, 4), put(1, 2), put(24, 2);  // header size, 1x1, 1 plane, 24 bits
+    put(0, 4), put(4, 4), put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
+    put(0x00FF00, 4);  // one green pixel, the row padded to four bytes
+    return bmp;
+}
+
+// Pictures of every kind the e-book takes may lie outside the source folder, as a
+// generator's shared theme does: each goes into the book like a PNG, whatever the
+// machine's registry knows of its type, and the page keeps its picture.
+TEST_F(LinkedFilesBuild, OutsidePicturesOfEveryKindTheBookTakesArePackaged) {
+    struct Case {
+        const char* file;
+        std::string bytes;
+        const char* entry;  // the name in the book (converted to PNG where readers need it)
+    };
+    const Case cases[] = {
+        // As a theme's logo has it: a gradient stop without its offset, which SVG's schema requires.
+        {"logo.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><defs><linearGradient "
+                     "id=\"g\"><stop stop-color=\"#5A9FD4\"/><stop offset=\"1\" stop-color=\"#306998\"/></linearGradient>"
+                     "</defs><rect width=\"4\" height=\"4\" fill=\"url(#g)\"/></svg>", "external/logo.svg"},
+        {"scan.bmp", OnePixelBmp(), "external/scan.png"},
+        {"photo.png", leaf::test::OnePixelPng(), "external/photo.png"},
+    };
+    std::string body;
+    for (const Case& c : cases) {
+        folder.WriteFile(std::string("theme/") + c.file, c.bytes);
+        body += std::string("<p><img src=\"../theme/") + c.file + "\" alt=\"" + c.file + "\"/></p>\n";
+    }
+    const std::string page =
+        folder.WriteFile("book/page.html", "<html><head><title>Theme</title></head><body>\n" + body + "</body></html>");
+    Prepare({page});
+    EXPECT_EQ(std::vector<std::string>{}, Outside());
+    EXPECT_EQ(std::vector<std::string>{}, Missing());
+    const std::string eBook = folder / "out/theme.epub";
+    ASSERT_TRUE(Build(eBook));  // epubcheck
+    auto entries = UnpackEBook(eBook);
+    const std::string& markup = entries["page.xhtml"];
+    for (const Case& c : cases) {
+        EXPECT_EQ(1u, entries.count(c.entry)) << c.entry;
+        EXPECT_NE(std::string::npos, markup.find(std::string("src=\"") + c.entry + "\"")) << c.file << "\n" << markup;
+    }
+}
+
 TEST_F(LinkedFilesBuild, ASymbolicLinkToNothingIsAMissingFileLeftOut) {
     fs::create_directories(folder / "book");
     fs::create_symlink(folder / "gone.gif", folder / "book/picture.gif");

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QHeaderView>
+#include <QLabel>
 #include <QCoreApplication>
 #include <filesystem>
 
@@ -221,6 +222,56 @@ TEST_F(BuildWizardTest, TheNavigationFollowsTheProjectsTourElseTheTableOfContent
             entries.push_back(list.substr(start, list.find("</a>", start) - start));
         }
         EXPECT_EQ(entries, c.entries) << navigation;
+    }
+}
+
+// The done page names the built e-book whole where the path fits, else with folders in
+// its middle elided and the file name kept; the whole path is always its tool tip.
+TEST_F(BuildWizardTest, TheDonePageShowsTheBuiltPathWithinItsWidth) {
+    struct Case {
+        std::string name;
+        bool elided;
+    };
+    const std::string longFolder = library + "/" + std::string(60, 's') + "/" + std::string(60, 't');
+    fs::create_directories(longFolder);
+    buildtest::TestApp().WriteProfileString("Settings", "Folder History 1", longFolder.c_str());
+    for (const Case& c : {Case{"Short", false}, Case{"The Lamplighter of Fenwick Lane", true}}) {
+        CBuildWizardSheet sheet(&document, nullptr);
+        bool reachedDone = false;
+        QString shown, tip;
+        int room = 0, needed = 0;
+        RunWizard(sheet, [&](CBuildWizardSheet& wizard) {
+            ASSERT_TRUE(OnPage(wizard, &wizard.GetOutputPage()));
+            wizard.GetOutputPage().SetDlgItemText(1095, c.name.c_str());
+            if (c.elided)
+                wizard.GetOutputPage().SetDlgItemText(12007, longFolder.c_str());
+            wizard.PressButton(PSBTN_NEXT);
+            if (wizard.HasFontsPage())
+                wizard.PressButton(PSBTN_NEXT);
+            reachedDone = OnPage(wizard, &wizard.GetDonePage());
+            if (!reachedDone)
+                return;
+            QCoreApplication::processEvents();
+            auto* label = qobject_cast<QLabel*>(wizard.GetDonePage().GetDlgItem(1070)->GetWidget());
+            ASSERT_NE(nullptr, label);
+            shown = label->text();
+            tip = label->toolTip();
+            room = label->contentsRect().width();
+            needed = label->fontMetrics().horizontalAdvance(shown);
+            wizard.GetDonePage().CheckDlgButton(1083, BST_UNCHECKED);
+            wizard.PressButton(PSBTN_FINISH);
+        });
+        ASSERT_TRUE(reachedDone) << c.name;
+        const QString path = QString::fromStdString(sheet.GetEBookPath().str());
+        EXPECT_TRUE(path.endsWith(QString::fromStdString(c.name) + ".epub")) << path.toStdString();
+        EXPECT_EQ(path, tip);
+        EXPECT_LE(needed, room) << shown.toStdString();
+        if (c.elided) {
+            EXPECT_TRUE(shown.contains("...")) << shown.toStdString();
+            EXPECT_TRUE(shown.endsWith("/" + QString::fromStdString(c.name) + ".epub")) << shown.toStdString();
+        } else {
+            EXPECT_EQ(path, shown);
+        }
     }
 }
 
