@@ -14,7 +14,7 @@ constexpr size_t kSpareRoomAlwaysKept = size_t{1} << 20;
 
 CPagesEncodedAhead::CPagesEncodedAhead(std::shared_ptr<const CPageEncoding> encoding,
                                        const std::vector<CString>& pages, size_t workers, size_t window)
-    : m_sparesKept(std::max<size_t>(window, 1)), m_pool(workers, window) {
+    : m_sparesKept(std::max<size_t>(workers, 1)), m_pool(workers, window) {
     for (const CString& path : pages) {
         const size_t key = m_keys.size();
         if (!m_keys.emplace(path.str(), key).second)

@@ -12,9 +12,9 @@
 // A recording the client has replayed comes back (GiveBack) and records a later page, at
 // the size it grew to: the workers reuse the same blocks page after page instead of
 // growing a fresh recording for each, which left every worker's allocator arena holding
-// the high-water mark of what it had made. At most `window` spare recordings are kept;
-// one that holds far more than its last page needed (after an unusually large page) is
-// let go.
+// the high-water mark of what it had made. At most one spare recording per worker is
+// kept (a page is started as one is taken, so more would wait unused); one that holds far
+// more than its last page needed (after an unusually large page) is let go.
 
 #include <map>
 #include <memory>
