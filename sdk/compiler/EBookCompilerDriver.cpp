@@ -344,6 +344,7 @@ BOOL CEBookCompilerDriver::EncodeHtmlItems(IMarkupStream* stream, CString& path)
                                            [&](IMarkupStream& continued, IFilterHost& continuedHost, LONG* line) {
                                                return m_pageEncoding->Encode(path, continued, &continuedHost, line);
                                            });
+        m_pagesAhead->GiveBack(std::move(ahead->recording));  // for a later page
     } else {
         encoded = m_pageEncoding->Encode(path, *stream, host, lineOut);
     }

@@ -314,9 +314,20 @@ HRESULT CMarkupCallRecording::Refuse() {
     return E_UNEXPECTED;
 }
 
-void CMarkupCallRecording::Compact() {
-    m_calls.shrink_to_fit();
-    m_text.shrink_to_fit();
+void CMarkupCallRecording::Clear() {
+    m_calls.clear();
+    m_text.clear();
+    m_line = 0;
+    m_complete = true;
+    m_elementOpen = false;
+}
+
+size_t CMarkupCallRecording::CapacityBytes() const {
+    return m_calls.capacity() * sizeof(Call) + m_text.capacity() * sizeof(char16_t);
+}
+
+size_t CMarkupCallRecording::UsedBytes() const {
+    return m_calls.size() * sizeof(Call) + m_text.size() * sizeof(char16_t);
 }
 
 HRESULT CMarkupCallRecording::Record(Kind kind, const char16_t* text, size_t length, bool flag, std::uint16_t split) {

@@ -46,8 +46,12 @@ public:
 
     // False when the encoder made a call that is not recorded.
     bool IsComplete() const { return m_complete; }
-    // Lets go of the room kept for more calls, once the encoding is over.
-    void Compact();
+    // Forgets every call so that the recording can take another page's, keeping the room
+    // its calls and text took: a worker that records page after page reuses the same blocks.
+    void Clear();
+    // The bytes the recording holds for calls and text, used and spare, and those in use.
+    size_t CapacityBytes() const;
+    size_t UsedBytes() const;
 
     // An encoding of the page against a stream and a host, writing its line to lineOut.
     using Encoding = std::function<BOOL(IMarkupStream& stream, IFilterHost& host, LONG* lineOut)>;

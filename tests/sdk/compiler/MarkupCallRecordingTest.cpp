@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "sdk/compiler/IntermediateEncoder.h"
@@ -51,10 +52,17 @@ protected:
         return Collect(seen, *stream, host);
     }
 
+    // What a recording took before it was cleared for this page, as when it is reused.
+    using EarlierUse = std::function<void(CMarkupCallRecording&)>;
+
     // Encodes the page into a recording, then replays that on a live stream and host.
-    Seen Replayed(Live live, bool* complete = nullptr) const {
+    Seen Replayed(Live live, bool* complete = nullptr, const EarlierUse& earlier = nullptr) const {
         std::atomic<bool> stop{false};
         CMarkupCallRecording recording(stop);
+        if (earlier) {
+            earlier(recording);
+            recording.Clear();
+        }
         const BOOL recorded = Encode(recording.Stream(), recording.Host(), recording.LineOut());
         if (complete != nullptr)
             *complete = recording.IsComplete();
@@ -126,6 +134,44 @@ TEST_F(MarkupCallRecording, WhereTheLiveSideAnswersOtherwiseTheReplayEndsAsEncod
         const Seen direct = Direct(live);
         EXPECT_FALSE(direct.result);
         ExpectSame(direct, Replayed(live));
+    }
+}
+
+// A recording that took another page before replays the next page exactly as a fresh one
+// does, whatever state the earlier page left it in.
+TEST_F(MarkupCallRecording, AClearedRecordingReplaysWhatAFreshOneDoes) {
+    std::string larger = "<html><body>\n";
+    for (int i = 0; i < 200; ++i)
+        larger += "<h2 id='h" + std::to_string(i) + "'>Heading</h2><p>Longer text of an earlier page</p>\n";
+    const std::string largerPath = folder.WriteFile("larger.htm", larger + "</body></html>\n");
+    path = folder.WriteFile("page.htm", "<html><body>\n<p class='x'>One <b>two</b></p>\n<p>three</div>\n");
+    const struct {
+        const char* earlier;
+        EarlierUse use;
+    } cases[] = {
+        {"a larger page", [&](CMarkupCallRecording& recording) {
+             CIntermediateEncoder encoder(&recording.Host(), &outside, &converted);
+             encoder.EncodeFile(CString(largerPath), &recording.Stream(), recording.LineOut());
+         }},
+        {"an element left unstarted", [](CMarkupCallRecording& recording) {
+             IUnknown* element = nullptr;
+             recording.Stream().CreateElement(&element);
+             *recording.LineOut() = 7;
+         }},
+        {"a call it does not keep", [](CMarkupCallRecording& recording) {
+             recording.Stream().WriteText(u"left over", 9);
+             recording.Stream().WriteComment(u"note", 4);
+         }},
+    };
+    for (const Live live : {Live{}, Live{2, 0}}) {
+        const Seen direct = Direct(live);
+        ASSERT_FALSE(direct.out.empty());
+        for (const auto& row : cases) {
+            SCOPED_TRACE(std::string("after ") + row.earlier + (live.failTextAt < 0 ? "" : ", text refused"));
+            bool complete = false;
+            ExpectSame(direct, Replayed(live, &complete, row.use));
+            EXPECT_TRUE(complete);
+        }
     }
 }
 
