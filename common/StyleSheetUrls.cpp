@@ -103,16 +103,17 @@ std::string Trimmed(std::string_view text) {
 }
 
 // Adds a reference whose value spans [begin, end) of the text; the fragment is kept
-// apart and a query left out (the file is the path alone). An empty target and inline
-// data name no file.
+// apart and a query left out (the file is the path alone), and white space before either
+// is no part of the file's name. An empty target and inline data name no file.
 void AddTarget(std::vector<StyleSheetUrl>& urls, const std::string& value, size_t begin, size_t end) {
     std::string target = WithoutQuery(Trimmed(value));
     std::string fragment;
     const size_t hash = target.find('#');
     if (hash != std::string::npos) {
         fragment = target.substr(hash);
-        target = Trimmed(target.substr(0, hash));
+        target.erase(hash);
     }
+    target = Trimmed(target);
     if (!target.empty() && !StartsWithNoCase(target, "data:"))
         urls.push_back(StyleSheetUrl{begin, end, std::move(target), std::move(fragment)});
 }

@@ -62,6 +62,14 @@ bool IsBlank(std::string_view text) {
     return text.find_first_not_of(" \t\r\n\f") == std::string_view::npos;
 }
 
+// White space that stands between elements, kept as white space: a form feed, which XML
+// does not allow, becomes a blank.
+std::string BlankBetweenElements(std::string_view text) {
+    std::string spaces(text);
+    std::replace(spaces.begin(), spaces.end(), '\f', ' ');
+    return spaces;
+}
+
 bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -959,7 +967,7 @@ void CXhtmlSerializer::WriteForeignText(const std::string& text) {
     if (!top.holdsText) {
         // Only white space may stand between the elements of a drawing or a formula.
         if (IsBlank(text))
-            CurrentBuffer() += text;
+            CurrentBuffer() += BlankBetweenElements(text);
         else
             ++m_changes.elements;
         return;
@@ -1018,11 +1026,8 @@ void CXhtmlSerializer::FlushText() {
             return;
         }
         if (blank && content != Content::Flow && content != Content::Phrasing) {
-            // White space between elements (a list's items, a table's rows) stays white
-            // space: a form feed, which XML does not allow, becomes a blank.
-            std::string spaces = text;
-            std::replace(spaces.begin(), spaces.end(), '\f', ' ');
-            CurrentBuffer() += spaces;
+            // White space between elements (a list's items, a table's rows).
+            CurrentBuffer() += BlankBetweenElements(text);
             return;
         }
         if (!blank && std::any_of(m_frames.begin(), m_frames.end(), [](const Frame& frame) { return frame.heldByVoid; }))

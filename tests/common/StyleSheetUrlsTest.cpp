@@ -38,6 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a { background: url('it\\'s.png') }", {"it's.png"}},
         // A fragment names no other file; inline data and empty values name none.
         Case{"a { filter: url(f.svg#blur) } b { filter: url(#local) }", {"f.svg"}},
+        // Nor does a query; the blank before either is no part of the name.
+        Case{"a { background: url('b.png ?v=2') } b { filter: url( f.svg #x) }", {"b.png", "f.svg"}},
         Case{"a { background: url(data:image/png;base64,AAAA) } b { background: url() }", {}},
         // Comments, strings and longer names that merely end in "url" hold no reference.
         Case{"/* url(old.png) */ a { content: \"url(text.png)\"; b: myurl(x.png) }", {}},

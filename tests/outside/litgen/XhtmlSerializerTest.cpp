@@ -135,12 +135,16 @@ const Case kCases[] = {
     {"StrayTermInPhrasingStaysText", "page.htm", "<p>x<dt>t</dt></p>", {"<p>x<span>t</span></p>"}, {"<dl"}},
     {"StrayTableContentGetsRowsAndCells", "page.htm", "<table><td>c</td>t</table>",
      {"<table><tr><td>c</td><td>t</td></tr></table>"}, {}},
-    // Form feeds between the items of lists and the rows of a table, as older documents
-    // have them: no character XML allows, wherever it stands.
+    // Form feeds between the items of lists, the rows of a table and the elements of a
+    // drawing or formula, as older documents have them: no character XML allows, wherever
+    // it stands.
     {"FormFeedsBetweenElements", "page.htm",
      "<dl>\f<dt>t</dt>\f<dd>d</dd></dl><ul>\f<li>a</li>\f\n<li>b</li></ul>"
      "<table>\f<tr><td>c</td></tr>\f<tr><td>e</td></tr></table>",
      {"<dl> <dt>t</dt> <dd>", "<ul> <li>a</li> \n<li>b</li></ul>", "<td>e</td>"}, {"\f", "\xEF\xBF\xBD"}},
+    {"FormFeedsBetweenDrawingAndFormulaElements", "page.htm",
+     "<p><svg>\f<g>\f\n<text>t</text>\f</g></svg><math>\f<mi>x</mi>\f</math></p>",
+     {"<g> \n<text>t</text> </g>", "> <mi>x</mi> </math>"}, {"\f", "\xEF\xBF\xBD"}},
     // XHTML holds columns in column groups, and rows in row groups or directly, not both.
     {"TableColumnsGetTheirGroupAndRowsOneForm", "page.htm",
      "<table><col align=\"left\"/><col/><tbody><tr><td>a</td></tr></tbody><tr><td>b</td></tr></table>"
