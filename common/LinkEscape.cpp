@@ -20,9 +20,7 @@ std::string EscapeLinkPath(std::string_view path) {
             firstSegment = false;
         if (ch <= ' ' || ch == '"' || ch == '\'' || ch == '#' || ch == '%' || ch == '<' || ch == '>' || ch == '?' ||
             ch >= 0x7F || (ch == ':' && firstSegment)) {
-            escaped += '%';
-            escaped += HexDigitChar(ch >> 4);
-            escaped += HexDigitChar(ch);
+            AppendPercentEscape(escaped, ch);
         } else {
             escaped += static_cast<char>(ch);
         }
@@ -52,9 +50,7 @@ std::string EscapeUrl(std::string_view url) {
             break;
         }
         if (escape) {
-            escaped += '%';
-            escaped += HexDigitChar(ch >> 4);
-            escaped += HexDigitChar(ch);
+            AppendPercentEscape(escaped, ch);
         } else {
             escaped += static_cast<char>(ch);
         }

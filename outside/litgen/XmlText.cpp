@@ -107,9 +107,7 @@ std::string EncodeHrefPath(std::string_view path) {
         if (IsUrlSafe(byte)) {
             out += ch;
         } else {
-            out += '%';
-            out += leaf::HexDigitChar(byte >> 4);
-            out += leaf::HexDigitChar(byte);
+            leaf::AppendPercentEscape(out, byte);
         }
     }
     return out;

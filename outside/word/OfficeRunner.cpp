@@ -24,6 +24,7 @@
 #include "outside/word/OfficePipe.h"
 #include "platform/base/Environment.h"
 #include "platform/base/File.h"
+#include "platform/base/HexDigit.h"
 
 extern char** environ;
 
@@ -196,7 +197,6 @@ PrivateFolder::~PrivateFolder() {
 }
 
 std::string FileUrl(const std::string& path) {
-    static const char kHex[] = "0123456789ABCDEF";
     std::string url = "file://";
     for (unsigned char ch : path) {
         bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
@@ -204,9 +204,7 @@ std::string FileUrl(const std::string& path) {
         if (plain) {
             url += static_cast<char>(ch);
         } else {
-            url += '%';
-            url += kHex[ch >> 4];
-            url += kHex[ch & 0xF];
+            leaf::AppendPercentEscape(url, ch);
         }
     }
     return url;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // Hexadecimal digits, read and written: for "%XX" escapes, "&#x...;" references, CSS
 // escapes, colour values, placeholders and the hive's hexadecimal data. The one home of
 // this job: readers of any character type (bytes, UTF-16 code units, code points) use it.
@@ -27,6 +29,13 @@ constexpr bool IsHexDigit(Ch ch) {
 // The upper-case digit of a value from 0 to 15 (only its low four bits are read).
 constexpr char HexDigitChar(unsigned value) {
     return "0123456789ABCDEF"[value & 0xF];
+}
+
+// Appends the byte as a "%XX" escape, as links and file URLs write it.
+inline void AppendPercentEscape(std::string& out, unsigned char byte) {
+    out += '%';
+    out += HexDigitChar(byte >> 4);
+    out += HexDigitChar(byte);
 }
 
 }  // namespace leaf

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/base/HexDigit.h"
 #include "platform/base/Path.h"
 
 namespace leaf::ui {
@@ -17,7 +18,6 @@ namespace {
 // The path as the trash information file writes it: percent-escaped except for the
 // characters a file address keeps.
 std::string EscapePath(const std::string& path) {
-    static const char* hex = "0123456789ABCDEF";
     std::string escaped;
     for (unsigned char ch : path) {
         bool keep = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
@@ -25,9 +25,7 @@ std::string EscapePath(const std::string& path) {
         if (keep) {
             escaped += static_cast<char>(ch);
         } else {
-            escaped += '%';
-            escaped += hex[ch >> 4];
-            escaped += hex[ch & 0xF];
+            leaf::AppendPercentEscape(escaped, ch);
         }
     }
     return escaped;
