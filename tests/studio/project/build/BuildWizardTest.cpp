@@ -105,6 +105,22 @@ protected:
         return buildtest::WaitFor([&] { return sheet.GetActivePage() == page; });
     }
 
+    // Names the e-book on the output page (and its folder, when one is given) and goes on to
+    // the done page, past the fonts page where there is one: whether the done page came.
+    static bool NameAndReachDone(CBuildWizardSheet& wizard, const std::string& name, const std::string& folder = {}) {
+        if (!OnPage(wizard, &wizard.GetOutputPage())) {
+            ADD_FAILURE() << "the output page never came";
+            return false;
+        }
+        wizard.GetOutputPage().SetDlgItemText(1095, name.c_str());
+        if (!folder.empty())
+            wizard.GetOutputPage().SetDlgItemText(12007, folder.c_str());
+        wizard.PressButton(PSBTN_NEXT);
+        if (wizard.HasFontsPage())
+            wizard.PressButton(PSBTN_NEXT);
+        return OnPage(wizard, &wizard.GetDonePage());
+    }
+
     leaf::test::TempFolder folder;
     ScriptedPeople people;
     CLeafcraftDoc document;
@@ -119,12 +135,7 @@ TEST_F(BuildWizardTest, BuildsTheProjectIntoAnEBook) {
     CBuildWizardSheet sheet(&document, nullptr);
     bool reachedDone = false;
     const int result = RunWizard(sheet, [&](CBuildWizardSheet& wizard) {
-        ASSERT_TRUE(OnPage(wizard, &wizard.GetOutputPage()));
-        wizard.GetOutputPage().SetDlgItemText(1095, "Built");
-        wizard.PressButton(PSBTN_NEXT);
-        if (wizard.HasFontsPage())
-            wizard.PressButton(PSBTN_NEXT);
-        reachedDone = OnPage(wizard, &wizard.GetDonePage());
+        reachedDone = NameAndReachDone(wizard, "Built");
         if (!reachedDone)
             return;
         wizard.GetDonePage().CheckDlgButton(1083, BST_UNCHECKED);
@@ -197,12 +208,7 @@ TEST_F(BuildWizardTest, TheNavigationFollowsTheProjectsTourElseTheTableOfContent
         const std::string name = "Toured" + std::to_string(++run);
         bool reachedDone = false;
         RunWizard(sheet, [&](CBuildWizardSheet& wizard) {
-            ASSERT_TRUE(OnPage(wizard, &wizard.GetOutputPage()));
-            wizard.GetOutputPage().SetDlgItemText(1095, name.c_str());
-            wizard.PressButton(PSBTN_NEXT);
-            if (wizard.HasFontsPage())
-                wizard.PressButton(PSBTN_NEXT);
-            reachedDone = OnPage(wizard, &wizard.GetDonePage());
+            reachedDone = NameAndReachDone(wizard, name);
             if (reachedDone) {
                 wizard.GetDonePage().CheckDlgButton(1083, BST_UNCHECKED);
                 wizard.PressButton(PSBTN_FINISH);
@@ -241,14 +247,7 @@ TEST_F(BuildWizardTest, TheDonePageShowsTheBuiltPathWithinItsWidth) {
         QString shown, tip;
         int room = 0, needed = 0;
         RunWizard(sheet, [&](CBuildWizardSheet& wizard) {
-            ASSERT_TRUE(OnPage(wizard, &wizard.GetOutputPage()));
-            wizard.GetOutputPage().SetDlgItemText(1095, c.name.c_str());
-            if (c.elided)
-                wizard.GetOutputPage().SetDlgItemText(12007, longFolder.c_str());
-            wizard.PressButton(PSBTN_NEXT);
-            if (wizard.HasFontsPage())
-                wizard.PressButton(PSBTN_NEXT);
-            reachedDone = OnPage(wizard, &wizard.GetDonePage());
+            reachedDone = NameAndReachDone(wizard, c.name, c.elided ? longFolder : std::string());
             if (!reachedDone)
                 return;
             QCoreApplication::processEvents();
