@@ -1,7 +1,12 @@
 #include "platform/base/TextEncoding.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace leaf {
 
@@ -86,6 +91,33 @@ bool IsValidCodePoint(char32_t codePoint) {
     return codePoint <= 0x10FFFF && !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
 }
 
+// Writes the UTF-8 bytes of a code point (at most 4) and returns how many; a surrogate
+// or a value above U+10FFFF writes U+FFFD.
+size_t EncodeUtf8(char32_t codePoint, char* to) {
+    if (!IsValidCodePoint(codePoint))
+        codePoint = kReplacementCharacter;
+    if (codePoint < 0x80) {
+        to[0] = static_cast<char>(codePoint);
+        return 1;
+    }
+    if (codePoint < 0x800) {
+        to[0] = static_cast<char>(0xC0 | (codePoint >> 6));
+        to[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
+        return 2;
+    }
+    if (codePoint < 0x10000) {
+        to[0] = static_cast<char>(0xE0 | (codePoint >> 12));
+        to[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        to[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
+        return 3;
+    }
+    to[0] = static_cast<char>(0xF0 | (codePoint >> 18));
+    to[1] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+    to[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    to[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    return 4;
+}
+
 }  // namespace
 
 char16_t Windows1252ToUnicode(unsigned char byte) {
@@ -95,23 +127,8 @@ char16_t Windows1252ToUnicode(unsigned char byte) {
 }
 
 void AppendUtf8(std::string& out, char32_t codePoint) {
-    if (!IsValidCodePoint(codePoint))
-        codePoint = kReplacementCharacter;
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        out += static_cast<char>(0xE0 | (codePoint >> 12));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (codePoint >> 18));
-        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
+    char bytes[4];
+    out.append(bytes, EncodeUtf8(codePoint, bytes));
 }
 
 void AppendUtf16(std::u16string& out, char32_t codePoint) {
@@ -136,33 +153,59 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
 
 std::string Utf16ToUtf8(std::u16string_view units) {
     std::string out;
-    out.reserve(units.size());
-    for (size_t i = 0; i < units.size(); ++i) {
-        // A run of ASCII, most of any text, is copied a unit to a byte.
-        size_t end = i;
-        while (end < units.size() && units[end] < 0x80)
-            ++end;
-        if (end > i) {
-            const size_t at = out.size();
-            out.resize(at + (end - i));
-            for (size_t k = i; k < end; ++k)
-                out[at + (k - i)] = static_cast<char>(units[k]);
-            i = end;
-            if (i == units.size())
-                break;
-        }
-        const char16_t unit = units[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
-            const char32_t codePoint = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
-                                       (static_cast<char32_t>(units[i + 1]) - 0xDC00);
-            AppendUtf8(out, codePoint);
-            ++i;
-        } else {
-            AppendUtf8(out, unit);  // a lone surrogate becomes U+FFFD
-        }
-    }
+    AppendUtf16AsUtf8(out, units);
     return out;
+}
+
+void AppendUtf16AsUtf8(std::string& out, std::u16string_view units) {
+    // The text is written in place: a unit of ASCII takes one byte, so room for one byte
+    // a unit holds an ASCII text whole; before a wider character the string grows so that
+    // the character and one byte for each unit after it still fit.
+    const char16_t* const input = units.data();
+    const size_t count = units.size();
+    size_t at = out.size();
+    out.resize(at + count);
+    size_t i = 0;
+    while (i < count) {
+        // A run of ASCII, most of any text, goes eight units at a time.
+        while (i + 8 <= count) {
+            char* to = out.data() + at;
+#if defined(__SSE2__)
+            const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(eight, _mm_set1_epi16(-0x80)), _mm_setzero_si128())) !=
+                0xFFFF)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(eight, eight));
+#else
+            uint64_t first;
+            uint64_t second;
+            std::memcpy(&first, input + i, sizeof first);
+            std::memcpy(&second, input + i + 4, sizeof second);
+            if (((first | second) & 0xFF80FF80FF80FF80ULL) != 0)
+                break;
+            for (size_t k = 0; k < 8; ++k)
+                to[k] = static_cast<char>(input[i + k]);
+#endif
+            at += 8;
+            i += 8;
+        }
+        while (i < count && input[i] < 0x80)
+            out[at++] = static_cast<char>(input[i++]);
+        if (i == count)
+            break;
+        if (out.size() < at + 4 + (count - i))
+            out.resize(at + 4 + (count - i) + (count - i) / 2);
+        const char16_t unit = input[i];
+        char32_t codePoint = unit;
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count && input[i + 1] >= 0xDC00 && input[i + 1] <= 0xDFFF) {
+            codePoint = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                        (static_cast<char32_t>(input[i + 1]) - 0xDC00);
+            ++i;
+        }
+        ++i;
+        at += EncodeUtf8(codePoint, out.data() + at);  // a lone surrogate becomes U+FFFD
+    }
+    out.resize(at);
 }
 
 bool IsValidUtf8(std::string_view bytes) {

@@ -19,6 +19,8 @@ std::u16string Utf8ToUtf16(std::string_view bytes);
 
 // Encodes UTF-16 as UTF-8; a lone surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view units);
+// The same, appended to `out`.
+void AppendUtf16AsUtf8(std::string& out, std::u16string_view units);
 
 // The Unicode character of one Windows-1252 byte. The five bytes the code page leaves
 // undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the code point of the same value.

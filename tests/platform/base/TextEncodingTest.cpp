@@ -69,6 +69,63 @@ TEST(Utf8Encoding, RoundTripAndLoneSurrogates) {
     EXPECT_EQ(units, std::u16string(u"\U0001F600\uFFFD"));
 }
 
+// Each wide character, set at every place of ASCII texts longer and shorter than the runs
+// that are copied several units at a time, gives its own bytes there and the ASCII around
+// it stays as it was.
+TEST(Utf8Encoding, WideCharactersAtEveryPlaceOfAsciiRuns) {
+    struct Case {
+        std::u16string units;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {u"\u0080", "\xC2\x80"},
+        {u"\u00FF", "\xC3\xBF"},
+        {u"\u0100", "\xC4\x80"},  // the high byte alone marks it
+        {u"\u07FF", "\xDF\xBF"},
+        {u"\u0800", "\xE0\xA0\x80"},
+        {u"\u7F00", "\xE7\xBC\x80"},
+        {u"\uFFFF", "\xEF\xBF\xBF"},
+        {u"\U0001F600", "\xF0\x9F\x98\x80"},
+        {std::u16string(1, char16_t(0xD800)), "\xEF\xBF\xBD"},
+        {std::u16string(1, char16_t(0xDC00)), "\xEF\xBF\xBD"},
+        {std::u16string(u"\u00e9\u00e9\u20ac\u20ac"), "\xC3\xA9\xC3\xA9\xE2\x82\xAC\xE2\x82\xAC"},
+    };
+    for (const Case& wide : cases) {
+        for (size_t length = 0; length <= 25; ++length) {
+            for (size_t at = 0; at <= length; ++at) {
+                std::u16string units;
+                std::string bytes;
+                for (size_t i = 0; i < length; ++i) {
+                    if (i == at) {
+                        units += wide.units;
+                        bytes += wide.bytes;
+                    }
+                    units += static_cast<char16_t>(u'a' + (i * 7) % 26);
+                    bytes += static_cast<char>('a' + (i * 7) % 26);
+                }
+                if (at == length) {
+                    units += wide.units;
+                    bytes += wide.bytes;
+                }
+                ASSERT_EQ(Utf16ToUtf8(units), bytes) << "length " << length << ", at " << at;
+            }
+        }
+    }
+    // ASCII alone, and the highest ASCII unit beside the lowest wide one.
+    EXPECT_EQ(Utf16ToUtf8(std::u16string(1000, u'\x7F')), std::string(1000, '\x7F'));
+    EXPECT_EQ(Utf16ToUtf8(std::u16string(u"\x7F\x7F\x7F\x7F\x7F\x7F\x7F\u0080")),
+              "\x7F\x7F\x7F\x7F\x7F\x7F\x7F\xC2\x80");
+    EXPECT_EQ(Utf16ToUtf8(std::u16string()), "");
+    // Wide characters alone grow the text well past the length of the input.
+    std::u16string emoji;
+    std::string emojiBytes;
+    for (int i = 0; i < 300; ++i) {
+        emoji += u"\U0001F600\u20ac";
+        emojiBytes += "\xF0\x9F\x98\x80\xE2\x82\xAC";
+    }
+    EXPECT_EQ(Utf16ToUtf8(emoji), emojiBytes);
+}
+
 TEST(Utf8Validation, AcceptsOnlyShortestFormWithoutSurrogates) {
     EXPECT_TRUE(leaf::IsValidUtf8(""));
     EXPECT_TRUE(leaf::IsValidUtf8("caf\xC3\xA9 \xF0\x9F\x98\x80"));
