@@ -192,9 +192,8 @@ HRESULT ConnectionPoint::Fire(DISPID dispid, const std::vector<Variant>& argumen
 }
 
 HRESULT ConnectionPoint::Fire(DISPID dispid, const VARIANT* arguments, std::size_t count) {
-    // The sinks of this moment, held so that one unadvising another cannot free it
-    // under the loop.
-    std::vector<Sink> sinks = m_sinks;
+    if (m_sinks.empty())
+        return S_OK;
     // Events have a few arguments: they are reversed on the stack.
     constexpr std::size_t kOnTheStack = 8;
     VARIANT few[kOnTheStack];
@@ -202,14 +201,27 @@ HRESULT ConnectionPoint::Fire(DISPID dispid, const VARIANT* arguments, std::size
     VARIANT* reversed = count > kOnTheStack ? many.data() : few;
     for (std::size_t i = 0; i < count; ++i)
         reversed[i] = arguments[count - 1 - i];
+    auto invoke = [&](IDispatch& events) {
+        DISPPARAMS params{count == 0 ? nullptr : reversed, nullptr, static_cast<UINT>(count), 0};
+        Variant ignored;
+        return events.Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &ignored, nullptr,
+                             nullptr);
+    };
+    // Most sources have one sink, and some fire hundreds of thousands of events in a
+    // run: the one sink is held for its call (its handler may unadvise it) and called.
+    if (m_sinks.size() == 1) {
+        const ComPtr<IDispatch> events = m_sinks.front().events;
+        const HRESULT hr = invoke(*events);
+        return FAILED(hr) ? hr : S_OK;
+    }
+    // The sinks of this moment, held so that one unadvising another cannot free it
+    // under the loop.
+    const std::vector<Sink> sinks = m_sinks;
     HRESULT firstFailure = S_OK;
     for (const Sink& sink : sinks) {
         if (!IsConnected(sink.cookie))
             continue;
-        DISPPARAMS params{count == 0 ? nullptr : reversed, nullptr, static_cast<UINT>(count), 0};
-        Variant ignored;
-        HRESULT hr = sink.events->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &ignored,
-                                         nullptr, nullptr);
+        const HRESULT hr = invoke(*sink.events);
         if (FAILED(hr) && SUCCEEDED(firstFailure))
             firstFailure = hr;
     }

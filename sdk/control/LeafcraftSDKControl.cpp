@@ -17,6 +17,7 @@
 CLeafcraftSDKControl::CLeafcraftSDKControl() {
     m_ignoredSchemes = {"http:", "https:", "mailto:"};
     AddConnectionPoint(DIID__DLeafcraftSDKEvents);
+    m_events = GetConnectionPoint(DIID__DLeafcraftSDKEvents);
     // Without a host object the control cannot run; Initialize reports it.
     m_host.reset(new (std::nothrow) CFilterHost(*this));
 }
@@ -288,8 +289,8 @@ void CLeafcraftSDKControl::FireAndPump(DISPID dispid, const VARIANT* arguments, 
     // A handler may release its last reference to the control; it lives until the
     // firing and the pump are done.
     leaf::ComPtr<CLeafcraftSDKControl> keepAlive(this);
-    if (leaf::ConnectionPoint* point = GetConnectionPoint(DIID__DLeafcraftSDKEvents))
-        point->Fire(dispid, arguments, count);
+    if (m_events != nullptr)
+        m_events->Fire(dispid, arguments, count);
     PumpWaitingMessages();
 }
 
@@ -306,9 +307,12 @@ void CLeafcraftSDKControl::FireUpdateProgress(LONG percent, LONG step, const CSt
         m_progressDetailsText = details;
     }
     const std::shared_ptr<const leaf::Variant> detailsArgument = m_progressDetailsArgument;
-    const leaf::Variant percentArgument(percent);
-    const leaf::Variant stepArgument(step);
-    const VARIANT arguments[] = {percentArgument, stepArgument, *detailsArgument};
+    // Numbers own nothing: they go as they are, with nothing to clear after the firing.
+    VARIANT arguments[] = {{}, {}, *detailsArgument};
+    arguments[0].vt = VT_I4;
+    arguments[0].lVal = percent;
+    arguments[1].vt = VT_I4;
+    arguments[1].lVal = step;
     FireAndPump(sdkeventid::OnUpdateProgress, arguments, std::size(arguments));
 }
 

@@ -233,6 +233,7 @@ private:
     // The details argument of the last progress event, and its text.
     std::shared_ptr<const leaf::Variant> m_progressDetailsArgument;
     CString m_progressDetailsText;
+    leaf::ConnectionPoint* m_events = nullptr;  // the events' connection point, the control's own
     CString m_currentFile;
     LONG m_currentLine = 0;
     std::set<std::string> m_ignoredSchemes;

@@ -122,6 +122,32 @@ TEST_F(ConnectionPointTest, UnadvisingFromInsideAnEventStopsLaterEventsOnly) {
     EXPECT_TRUE(second->events.empty());
 }
 
+// However many sinks a source has, one that disconnects the others and drops the last
+// references to them leaves the event in progress with nothing freed under it, and the
+// others hear nothing more.
+TEST_F(ConnectionPointTest, ASinkDroppingTheOthersMidEventFreesNothingInUse) {
+    for (const size_t count : {1u, 2u, 4u, 5u, 9u}) {
+        std::vector<leaf::ComPtr<RecordingSink>> sinks;
+        std::vector<DWORD> cookies(count, 0);
+        for (size_t i = 0; i < count; ++i) {
+            sinks.emplace_back(new RecordingSink);
+            ASSERT_EQ(point->Advise(static_cast<IDispatch*>(sinks[i].Get()), &cookies[i]), S_OK);
+        }
+        // The last sink hears the first event and then drops every other sink.
+        RecordingSink* last = sinks.back().Get();
+        leaf::ComPtr<RecordingSink> keepLast = sinks.back();
+        last->onEvent = [&] {
+            for (size_t i = 0; i + 1 < count; ++i)
+                point->Unadvise(cookies[i]);
+            sinks.clear();
+            last->onEvent = nullptr;
+        };
+        Fire(1);
+        EXPECT_EQ(last->events, (std::vector<std::string>{"1(0, tick 0)", "2(1)"})) << count;
+        EXPECT_EQ(point->Unadvise(cookies.back()), S_OK) << count;
+    }
+}
+
 TEST_F(ConnectionPointTest, AdvisingFromInsideAnEventHearsTheNextEvent) {
     leaf::ComPtr<RecordingSink> first(new RecordingSink);
     leaf::ComPtr<RecordingSink> late(new RecordingSink);
