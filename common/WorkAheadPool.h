@@ -7,6 +7,12 @@
 // outcomes held stay bounded however long the sequence. Jobs the owner passes over
 // (takes a later key first) never start, and their outcomes are dropped.
 //
+// Jobs may also weigh something (the bytes of the file a job reads, say), and the pool a
+// budget of weight: then jobs beyond the window start as well while the jobs started and
+// not yet taken weigh no more than the budget. So a long job that the owner waits for
+// does not hold the workers idle once they have run the few jobs after it, and what the
+// outcomes hold stays bounded by the window's jobs and the budget.
+//
 // A job gets the number of the worker that runs it and a flag that is set once nobody
 // will take its outcome (the pool is going), so that it can end early. A job that throws
 // gives no outcome: the owner then does the work itself. Destroying the pool sets the
@@ -32,8 +38,11 @@ class CWorkAheadPool {
 public:
     using Job = std::function<std::unique_ptr<Outcome>(size_t worker, const std::atomic<bool>& stop)>;
 
-    // Starts `workers` threads (fewer when the system gives fewer).
-    CWorkAheadPool(size_t workers, size_t window) : m_window(std::max<size_t>(window, 1)) {
+    // Starts `workers` threads (fewer when the system gives fewer). weightBudget: how much
+    // the jobs started and not taken may weigh for jobs beyond the window to start (0:
+    // none start beyond the window).
+    CWorkAheadPool(size_t workers, size_t window, size_t weightBudget = 0)
+        : m_workers(workers), m_window(std::max<size_t>(window, 1)), m_weightBudget(weightBudget) {
         try {
             for (size_t worker = 0; worker < workers; ++worker)
                 m_threads.emplace_back([this, worker] { Work(worker); });
@@ -60,11 +69,12 @@ public:
 
     size_t WorkerCount() const { return m_threads.size(); }
 
-    // Queues a job under a key greater than every key queued before.
-    void Submit(size_t key, Job job) {
+    // Queues a job under a key greater than every key queued before; it weighs at least 1.
+    void Submit(size_t key, Job job, size_t weight = 0) {
         {
             std::lock_guard lock(m_mutex);
-            m_jobs.push_back(Queued{key, std::move(job)});
+            // Every job weighs something, so that the budget also bounds their number.
+            m_jobs.push_back(Queued{key, std::move(job), std::max<size_t>(weight, 1), false});
         }
         m_workReady.notify_one();
     }
@@ -83,6 +93,10 @@ public:
         for (size_t skipped = m_nextJob; skipped < index; ++skipped)
             m_jobs[skipped].job = nullptr;
         const size_t startableBefore = Startable();
+        // What the jobs now taken or passed over weighed no longer counts.
+        for (size_t index = m_taken; index < taken; ++index)
+            if (m_jobs[index].started)
+                m_startedWeight -= m_jobs[index].weight;
         m_taken = std::max(m_taken, taken);
         m_done.erase(m_done.begin(), m_done.lower_bound(key));
         // Only as many workers wake as there are jobs that may start now.
@@ -110,6 +124,8 @@ private:
     struct Queued {
         size_t key;
         Job job;
+        size_t weight;
+        bool started;  // it counts in m_startedWeight until it is taken
     };
 
     void Work(size_t worker) {
@@ -128,6 +144,10 @@ private:
                 key = m_jobs[index].key;
                 job = std::move(m_jobs[index].job);
                 m_jobs[index].job = nullptr;
+                if (index >= m_taken) {
+                    m_jobs[index].started = true;
+                    m_startedWeight += m_jobs[index].weight;
+                }
             }
             std::unique_ptr<Outcome> outcome;
             try {
@@ -148,13 +168,24 @@ private:
         }
     }
 
-    // How many queued jobs a worker may start now. Called with the mutex held.
+    // How many queued jobs workers may start now, one after the other (no more than there
+    // are workers). Called with the mutex held.
     size_t Startable() const {
-        const size_t bound = std::min(m_jobs.size(), m_taken + m_window);
-        return bound > m_nextJob ? bound - m_nextJob : 0;
+        size_t count = 0;
+        size_t weight = m_startedWeight;
+        for (size_t index = m_nextJob; index < m_jobs.size() && count < m_workers; ++index, ++count) {
+            const size_t jobWeight = index >= m_taken ? m_jobs[index].weight : 0;  // one passed over never starts
+            if (index >= m_taken + m_window && (m_weightBudget == 0 || weight + jobWeight > m_weightBudget))
+                break;
+            weight += jobWeight;
+        }
+        return count;
     }
 
+    const size_t m_workers;  // as asked for (the threads are started after it is set)
     const size_t m_window;
+    const size_t m_weightBudget;
+    size_t m_startedWeight = 0;  // of the jobs started and not taken
     std::mutex m_mutex;
     std::condition_variable m_workReady;  // workers wait for a job they may start
     std::condition_variable m_jobDone;    // the owner waits for the job it takes

@@ -1,11 +1,12 @@
 // The pool that runs the jobs of a sequence ahead of the thread that takes their
 // outcomes in order: each outcome under its key, no job started more than the window
-// ahead of the last one taken, and the jobs passed over never run and let go of what
-// they hold at once.
+// ahead of the last one taken unless the jobs started weigh no more than the budget, and
+// the jobs passed over never run and let go of what they hold at once.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -34,6 +35,54 @@ TEST(WorkAheadPool, HandsOverEachOutcomeInOrderAndRunsNoFurtherAheadThanItsWindo
         EXPECT_EQ(nullptr, pool.Take(key * 2 + 1)) << "nothing was queued under " << key * 2 + 1;
     }
     EXPECT_FALSE(tooFarAhead.load());
+}
+
+// A long first job with a window of one: the jobs after it start while what is started
+// and not taken weighs no more than the budget, so they finish while the long one runs;
+// the next waits until taking the long one frees its weight.
+TEST(WorkAheadPool, JobsBeyondTheWindowStartWhileTheirWeightFitsTheBudget) {
+    struct Job {
+        size_t weight;
+        bool startsBeforeTheFirstIsTaken;
+    };
+    // Budget 10: the first (4) and the next two (3 + 3) fit; the fourth (3) only once the
+    // first is taken (6 + 3), and the fifth (1) with it; the sixth (3) not before the
+    // second is taken.
+    const Job jobs[] = {{4, true}, {3, true}, {3, true}, {3, false}, {1, false}, {3, false}};
+    constexpr size_t kBudget = 10;
+    std::atomic<size_t> taken{0};  // raised before each Take
+    std::atomic<int> shortDone{0};
+    std::atomic<bool> firstSawOthersFinish{false};
+    std::atomic<bool> firstDone{false};
+    std::vector<size_t> takenAtStart(std::size(jobs), 0);
+    CWorkAheadPool<size_t> pool(4, 1, kBudget);
+    for (size_t key = 0; key < std::size(jobs); ++key)
+        pool.Submit(key, [&, key](size_t, const std::atomic<bool>&) {
+            takenAtStart[key] = taken.load();
+            if (key == 0) {
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (shortDone.load() < 2 && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::yield();
+                firstSawOthersFinish = shortDone.load() >= 2;
+                firstDone = true;
+            } else if (key <= 2) {
+                ++shortDone;
+            }
+            return std::make_unique<size_t>(key);
+        }, jobs[key].weight);
+    // Nothing is taken until the long job is over.
+    while (!firstDone)
+        std::this_thread::yield();
+    for (size_t key = 0; key < std::size(jobs); ++key) {
+        taken = key + 1;
+        std::unique_ptr<size_t> outcome = pool.Take(key);
+        ASSERT_NE(nullptr, outcome);
+        EXPECT_EQ(key, *outcome);
+    }
+    EXPECT_TRUE(firstSawOthersFinish.load()) << "the jobs after the long one waited for it";
+    for (size_t key = 0; key < std::size(jobs); ++key)
+        EXPECT_EQ(jobs[key].startsBeforeTheFirstIsTaken, takenAtStart[key] == 0) << "job " << key;
+    EXPECT_GE(takenAtStart[5], 2u) << "the sixth job started before the budget had room";
 }
 
 TEST(WorkAheadPool, JobsPassedOverNeverRunAndLetGoOfWhatTheyHold) {
