@@ -1,15 +1,27 @@
 #include "sdk/control/FilterCallRecording.h"
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "common/ReplayCursor.h"
 #include "platform/com/Bstr.h"
+#include "platform/base/TextEncoding.h"
 #include "platform/com/ExceptionBarrier.h"
 
 namespace {
 
 using Call = CFilterCallRecording::Call;
 using Kind = CFilterCallRecording::Kind;
+
+// What a recorded dependency's values[1] tells of its texts.
+constexpr LONG kPathPresent = 1;
+constexpr LONG kMappedPresent = 2;
+constexpr LONG kMappedEmpty = 4;
+
+bool HasSurrogate(std::u16string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; });
+}
 
 // The folder a host names, as text; empty when it names none.
 HRESULT ReadSourceFolder(IFilterHost& host, std::u16string& folder) {
@@ -134,12 +146,75 @@ CFilterCallRecording::Call CFilterCallRecording::TextCall(Kind kind, LPCOLESTR t
     return call;
 }
 
-HRESULT CFilterCallRecording::Perform(IFilterHost& host, const Call& call, std::u16string& folder) const {
+void CFilterCallRecording::Clear() {
+    m_calls.clear();
+    m_texts.clear();
+    m_dependencies.clear();
+    m_bytes.clear();
+    m_lastDetails = TextRef();
+}
+
+size_t CFilterCallRecording::Capacity() const {
+    return m_calls.capacity() * sizeof(Call) + m_texts.capacity() * sizeof(char16_t) +
+           m_dependencies.capacity() * sizeof(Dependency) + m_bytes.capacity();
+}
+
+uint32_t CFilterCallRecording::KeepBytes(std::u16string_view text) {
+    const auto at = static_cast<uint32_t>(m_bytes.size());
+    leaf::AppendUtf16AsUtf8(m_bytes, text);
+    return at;
+}
+
+CFilterCallRecording::Call CFilterCallRecording::DependencyCall(LPCOLESTR path, LPCOLESTR mappedPath) {
+    const std::u16string_view pathText = path != nullptr ? std::u16string_view(path) : std::u16string_view();
+    const std::u16string_view mappedText =
+        mappedPath != nullptr ? std::u16string_view(mappedPath) : std::u16string_view();
+    // UTF-8 holds no lone surrogate: a text with surrogates is kept as it came, and the
+    // host converts it as it would have.
+    if (HasSurrogate(pathText) || HasSurrogate(mappedText))
+        return TextCall(Kind::Dependency, path, mappedPath);
+    Call call;
+    call.kind = Kind::Dependency;
+    Dependency dependency;
+    dependency.pathAt = KeepBytes(pathText);
+    dependency.pathLength = static_cast<uint32_t>(m_bytes.size() - dependency.pathAt);
+    dependency.nameAt = dependency.pathAt;
+    dependency.nameLength = dependency.pathLength;
+    if (!mappedText.empty() && mappedText != pathText) {
+        dependency.nameAt = KeepBytes(mappedText);
+        dependency.nameLength = static_cast<uint32_t>(m_bytes.size() - dependency.nameAt);
+    }
+    dependency.nameHash = std::hash<std::string_view>()(dependency.Name(m_bytes));
+    m_dependencies.push_back(dependency);
+    call.values[0] = static_cast<LONG>(m_dependencies.size());
+    call.values[1] = (path != nullptr ? kPathPresent : 0) | (mappedPath != nullptr ? kMappedPresent : 0) |
+                     (mappedText.empty() ? kMappedEmpty : 0);
+    return call;
+}
+
+HRESULT CFilterCallRecording::PerformDependency(IFilterHost& host, IRecordedDependencyTaker* taker,
+                                                const Call& call) const {
+    if (call.values[0] == 0)
+        return host.AddDependency(TextOf(call.text), TextOf(call.secondText));
+    const Dependency& dependency = m_dependencies[static_cast<size_t>(call.values[0] - 1)];
+    if (taker != nullptr)
+        return taker->AddRecordedDependency(dependency.Path(m_bytes), dependency.Name(m_bytes), dependency.nameHash);
+    // Any other host gets the texts as the filter passed them.
+    const LONG flags = call.values[1];
+    const std::u16string path = leaf::Utf8ToUtf16(dependency.Path(m_bytes));
+    const std::u16string mapped =
+        (flags & kMappedEmpty) != 0 ? std::u16string() : leaf::Utf8ToUtf16(dependency.Name(m_bytes));
+    return host.AddDependency((flags & kPathPresent) != 0 ? path.c_str() : nullptr,
+                              (flags & kMappedPresent) != 0 ? mapped.c_str() : nullptr);
+}
+
+HRESULT CFilterCallRecording::Perform(IFilterHost& host, IRecordedDependencyTaker* taker, const Call& call,
+                                      std::u16string& folder) const {
     switch (call.kind) {
     case Kind::ErrorDetails:
         return host.SetErrorDetails(TextOf(call.text));
     case Kind::Dependency:
-        return host.AddDependency(TextOf(call.text), TextOf(call.secondText));
+        return PerformDependency(host, taker, call);
     case Kind::SourceFolder:
         return ReadSourceFolder(host, folder);
     case Kind::Step:
@@ -160,8 +235,7 @@ HRESULT CFilterCallRecording::SetErrorDetails(LPCOLESTR text) {
 }
 
 HRESULT CFilterCallRecording::AddDependency(LPCOLESTR path, LPCOLESTR mappedPath) {
-    return leaf::CallWithoutThrowing([&] { return Record(TextCall(Kind::Dependency, path, mappedPath)); },
-                                     E_UNEXPECTED);
+    return leaf::CallWithoutThrowing([&] { return Record(DependencyCall(path, mappedPath)); }, E_UNEXPECTED);
 }
 
 HRESULT CFilterCallRecording::GetSourceFolder(BSTR* folder) {
@@ -189,7 +263,14 @@ HRESULT CFilterCallRecording::StepProgress(LONG units) {
 
 HRESULT CFilterCallRecording::UpdateProgress(LONG percent, LONG step, LPCOLESTR details) {
     return leaf::CallWithoutThrowing([&] {
-        Call call = TextCall(Kind::Update, details);
+        // Progress mostly repeats the details of the call before: they are kept once.
+        Call call;
+        call.kind = Kind::Update;
+        if (details != nullptr) {
+            if (!m_lastDetails.IsPresent() || View(m_lastDetails) != std::u16string_view(details))
+                m_lastDetails = Keep(details);
+            call.text = m_lastDetails;
+        }
         call.values[0] = percent;
         call.values[1] = step;
         call.result = m_stop.load(std::memory_order_relaxed) ? E_ABORT : S_OK;
@@ -220,9 +301,11 @@ HRESULT CFilterCallRecording::Message(LONG reserved, LONG type, LONG code, LPCOL
 
 HRESULT CFilterCallRecording::Replay(IFilterHost& live, HRESULT recordedResult, const FilterCall& call,
                                      const std::function<void()>& undo) const {
+    // The control's host takes dependencies as they were recorded.
+    auto* const taker = dynamic_cast<IRecordedDependencyTaker*>(&live);
     for (size_t index = 0; index < m_calls.size(); ++index) {
         std::u16string folder;
-        const HRESULT answer = Perform(live, m_calls[index], folder);
+        const HRESULT answer = Perform(live, taker, m_calls[index], folder);
         const bool same = answer == m_calls[index].result &&
                           (m_calls[index].kind != Kind::SourceFolder || folder == View(m_calls[index].text));
         if (!same) {

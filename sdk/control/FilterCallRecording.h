@@ -13,6 +13,13 @@
 // host that answers the calls already made as they were answered and passes the later
 // ones through, so what the client sees is what a call on its own thread would have
 // shown. Filters are taken to make the same calls for the same file.
+//
+// A page's dependencies are most of what it records (every file its links reach), and
+// the control keeps their names as UTF-8 keyed by a hash: the recording converts and
+// hashes each one as it is made, on the worker, so that a host that takes them in that
+// form (IRecordedDependencyTaker) does no more on the client's thread than look the
+// name up. A recording can be cleared and filled again, keeping its memory, so that the
+// workers of a pool do not grow fresh buffers for every call they run.
 
 #include <atomic>
 #include <cstdint>
@@ -23,6 +30,17 @@
 
 #include "common/InputFilter.h"
 #include "common/PathFacts.h"
+
+// A host that takes a recorded dependency as the control keeps it: the path and the name
+// in the package (the mapped path, else the path) in UTF-8, and the name's hash
+// (std::hash of its bytes). What it answers is what AddDependency would have.
+class IRecordedDependencyTaker {
+public:
+    virtual HRESULT AddRecordedDependency(std::string_view path, std::string_view name, size_t nameHash) = 0;
+
+protected:
+    ~IRecordedDependencyTaker() = default;
+};
 
 class CFilterCallRecording final : public IFilterHost {
 public:
@@ -60,6 +78,11 @@ public:
 
     size_t CallCount() const { return m_calls.size(); }
 
+    // Forgets every call recorded, keeping the memory that held them for the next call.
+    void Clear();
+    // The bytes the recording holds in its buffers (what it keeps when cleared).
+    size_t Capacity() const;
+
     enum class Kind { ErrorDetails, Dependency, SourceFolder, Step, Update, OutputFile, Message };
     // A text of a call, kept in the recording's one buffer of texts (each followed by a
     // NUL); null and empty differ for the host.
@@ -72,7 +95,7 @@ public:
     struct Call {
         Kind kind = Kind::Step;
         HRESULT result = S_OK;
-        LONG values[4] = {0, 0, 0, 0};
+        LONG values[4] = {0, 0, 0, 0};  // a dependency: its entry in m_dependencies, plus one
         TextRef text;
         TextRef secondText;
     };
@@ -81,17 +104,37 @@ public:
 
 private:
     HRESULT Record(const Call& call);
-    // A call of `kind` with its texts kept; a second text equal to the first is kept once
-    // (a dependency's mapped path is mostly its path).
+    // A call of `kind` with its texts kept; a second text equal to the first is kept once.
     Call TextCall(Kind kind, LPCOLESTR text, LPCOLESTR secondText = nullptr);
     TextRef Keep(std::u16string_view text);
     LPCOLESTR TextOf(TextRef text) const;
-    // Makes one recorded call on a host; `folder` receives the folder a GetSourceFolder names.
-    HRESULT Perform(IFilterHost& host, const Call& call, std::u16string& folder) const;
+    // Makes one recorded call on a host (`taker`: the same host when it takes recorded
+    // dependencies, else null); `folder` receives the folder a GetSourceFolder names.
+    HRESULT Perform(IFilterHost& host, IRecordedDependencyTaker* taker, const Call& call,
+                    std::u16string& folder) const;
+
+    // A dependency as the control keeps it: its path and name in m_bytes (the same bytes
+    // when the name is the path) and the name's hash.
+    struct Dependency {
+        uint32_t pathAt = 0;
+        uint32_t pathLength = 0;
+        uint32_t nameAt = 0;
+        uint32_t nameLength = 0;
+        size_t nameHash = 0;
+        std::string_view Path(const std::string& bytes) const { return {bytes.data() + pathAt, pathLength}; }
+        std::string_view Name(const std::string& bytes) const { return {bytes.data() + nameAt, nameLength}; }
+    };
+    Call DependencyCall(LPCOLESTR path, LPCOLESTR mappedPath);
+    // Appends UTF-8 to m_bytes and returns where it starts.
+    uint32_t KeepBytes(std::u16string_view text);
+    HRESULT PerformDependency(IFilterHost& host, IRecordedDependencyTaker* taker, const Call& call) const;
 
     std::u16string m_sourceFolder;
     const std::atomic<bool>& m_stop;
     IPathFacts* m_pathFacts;
     std::vector<Call> m_calls;
     std::u16string m_texts;
+    std::vector<Dependency> m_dependencies;
+    std::string m_bytes;
+    TextRef m_lastDetails;  // the details of the last progress update
 };

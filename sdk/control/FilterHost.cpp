@@ -42,6 +42,14 @@ HRESULT CFilterHost::AddDependency(LPCOLESTR path, LPCOLESTR mappedPath) {
     }, E_UNEXPECTED);
 }
 
+HRESULT CFilterHost::AddRecordedDependency(std::string_view path, std::string_view name, size_t nameHash) {
+    return leaf::CallWithoutThrowing([&] {
+        if (!path.empty())
+            m_control.AddDependencyItem(path, name, nameHash);
+        return S_OK;
+    }, E_UNEXPECTED);
+}
+
 HRESULT CFilterHost::GetSourceFolder(BSTR* folder) {
     if (folder == nullptr)
         return E_POINTER;

@@ -12,10 +12,11 @@
 // No C++ exception leaves an operation: a failure inside becomes an error HRESULT.
 
 #include "common/InputFilter.h"
+#include "sdk/control/FilterCallRecording.h"
 
 class CLeafcraftSDKControl;
 
-class CFilterHost final : public IFilterHost {
+class CFilterHost final : public IFilterHost, public IRecordedDependencyTaker {
 public:
     explicit CFilterHost(CLeafcraftSDKControl& control) : m_control(control) {}
     ~CFilterHost() = default;
@@ -34,6 +35,8 @@ public:
     HRESULT UpdateProgress(LONG percent, LONG step, LPCOLESTR details) override;
     HRESULT AddOutputFile(LPCOLESTR path) override;
     HRESULT Message(LONG reserved, LONG type, LONG code, LPCOLESTR text, LPCOLESTR filePath, LONG line) override;
+
+    HRESULT AddRecordedDependency(std::string_view path, std::string_view name, size_t nameHash) override;
 
 private:
     CLeafcraftSDKControl& m_control;

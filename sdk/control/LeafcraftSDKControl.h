@@ -26,6 +26,7 @@
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/DispatchTable.h"
 #include "sdk/compiler/CompilerCallback.h"  // compile step
+#include "sdk/control/DependencyNames.h"
 #include "sdk/control/FilterHost.h"
 #include "sdk/control/FilterWorkerPool.h"
 #include "sdk/control/FontEmbedderClient.h"
@@ -85,6 +86,10 @@ public:
     // Adds a file that a filter found (mapped: the name inside the package, empty for
     // the file's own path); nothing when the name is already known.
     void AddDependencyItem(const CString& path, const CString& mappedPath);
+    // The same for a dependency a worker recorded: its path and its name in the package
+    // (the mapped path, else the path) as UTF-8, with the name's hash (see
+    // CDependencyNames).
+    void AddDependencyItem(std::string_view path, std::string_view name, size_t nameHash);
     // Adds a file already in the work folder; FALSE when its path is known.
     BOOL AddOutputItem(const CString& path);
     // Advances the done units and fires the progress; E_ABORT when an abort is requested.
@@ -219,7 +224,7 @@ private:
     std::map<std::string, int> m_htmlGuideItems;             // path::CaseKey of the path -> manifest index
     std::map<std::string, std::string> m_convertedWorkPaths;  // see GetConvertedWorkPaths
     std::unordered_set<std::string> m_knownPaths;            // path::CaseKey, '\' made '/'
-    std::unordered_set<std::string>* m_namesThisScan = nullptr;  // dependency names met by the running scan
+    CDependencyNames* m_namesThisScan = nullptr;  // dependency names met by the running scan
     std::unique_ptr<CPathFacts> m_pathFacts;                 // the running preparation's or build's
     std::unordered_set<std::string> m_knownIds;              // lower-cased; lives with the control
     std::unordered_map<std::string, CString> m_lastIdFrom;   // MakeItemId: a name -> the last id made of it

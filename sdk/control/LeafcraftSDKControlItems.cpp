@@ -395,6 +395,12 @@ void CLeafcraftSDKControl::AddDependencyItem(const CString& path, const CString&
     m_package.AddManifestItem(std::make_unique<CManifestItem>(path, MakeItemId(mapped), type, "", "", mapped), FALSE);
 }
 
+void CLeafcraftSDKControl::AddDependencyItem(std::string_view path, std::string_view name, size_t nameHash) {
+    if (m_namesThisScan != nullptr && m_namesThisScan->contains(CHashedName{name, nameHash}))
+        return;
+    AddDependencyItem(CString(path), CString(name));
+}
+
 BOOL CLeafcraftSDKControl::AddOutputItem(const CString& path) {
     if (!RegisterItemName(path))
         return FALSE;

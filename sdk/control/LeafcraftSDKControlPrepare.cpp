@@ -290,9 +290,9 @@ BOOL CLeafcraftSDKControl::ScanSourceFile(const CString& path, std::unique_ptr<C
 BOOL CLeafcraftSDKControl::ScanDependencies() {
     // Style sheets get the built-in style-sheet filter for the length of the scan.
     CCssFilterScope cssFilter(*this);
-    std::unordered_set<std::string> namesThisScan;
+    CDependencyNames namesThisScan;
     struct CScanNames {
-        std::unordered_set<std::string>*& names;
+        CDependencyNames*& names;
         ~CScanNames() { names = nullptr; }
     } scanNames{m_namesThisScan};
     m_namesThisScan = &namesThisScan;
