@@ -164,10 +164,12 @@ private:
     // lower-cased ProgID, made from the classes the filters were loaded from);
     // `slots[i]` is filter i's place in the pool's lists, or -1 when it cannot have
     // worker objects (the built-in style-sheet filter). Each worker runs at most
-    // `callsAheadPerWorker` calls ahead of the one the client's thread takes. Null when the
-    // machine or the filters give no pool.
+    // `callsAheadPerWorker` calls ahead of the one the client's thread takes, and more
+    // while the calls started and not taken weigh no more than one of `heaviestCall` per
+    // worker (0: no more). Null when the machine or the filters give no pool.
     std::unique_ptr<CFilterWorkerPool> StartFilterWorkers(const std::vector<std::string>& progIds,
-                                                          std::vector<int>& slots, size_t callsAheadPerWorker);
+                                                          std::vector<int>& slots, size_t callsAheadPerWorker,
+                                                          size_t heaviestCall = 0);
     // Runs a filter call on the client's thread: from what a worker recorded for the
     // same identity when there is such a recording, else by calling the filter. `undo`
     // takes back what the worker's call left behind when the call must run again.

@@ -48,9 +48,12 @@ namespace {
 
 constexpr int kMaxFriendlyNameLength = 50;
 constexpr UINT kCopyBlockSize = 10240;
-// How many conversions each worker runs ahead of the page the client's thread replays:
-// enough to keep every worker busy while the client's thread replays (converting takes
-// about the same time for every page), few enough that the recordings held stay small.
+// How many conversions each worker runs ahead of the page the client's thread replays,
+// whatever their size. Beyond them the workers go on while the conversions started and
+// not replayed read no more than the largest page once per worker: converting takes
+// time by the page's length, and while the client's thread waits for a long page the
+// other workers convert the shorter ones after it, each holding a recording about as
+// large as its page.
 constexpr size_t kConversionsAheadPerWorker = 2;
 
 leaf::Bstr Wide(const CString& text) { return leaf::Bstr::FromUtf8(text.str()); }
@@ -578,12 +581,15 @@ BOOL CLeafcraftSDKControl::ConvertSources() {
     };
 
     // Sizing: the filters' work units, the byte sizes of copied files.
+    std::vector<size_t> filterUnits(static_cast<size_t>(m_package.GetManifestCount()), 0);
     for (int i = 0; i < m_package.GetManifestCount(); ++i) {
         CString path = m_package.GetManifestItem(i)->m_strPath;
         if (IInputFilter* filter = filterFor(path)) {
             LONG units = 0;
-            if (SUCCEEDED(filter->GetSize(Wide(path), flagsOf(i), &units)) && units > 0)
+            if (SUCCEEDED(filter->GetSize(Wide(path), flagsOf(i), &units)) && units > 0) {
                 m_progressTotal += units;
+                filterUnits[static_cast<size_t>(i)] = static_cast<size_t>(units);
+            }
         } else {
             CFileStatus status;
             if (CFile::GetStatus(path.c_str(), status))
@@ -623,6 +629,7 @@ BOOL CLeafcraftSDKControl::ConvertSources() {
     if (CFilterWorkerPool::WorkerCount() > 1) {
         std::vector<std::pair<int, std::string>> planned;  // manifest index, filter
         std::vector<std::string> progIds;
+        size_t heaviest = 0;
         for (int i = 0; i < m_package.GetManifestCount(); ++i) {
             const CManifestItem* item = m_package.GetManifestItem(i);
             const CString& path = item->m_strPath;
@@ -630,12 +637,13 @@ BOOL CLeafcraftSDKControl::ConvertSources() {
             if (workPath.IsEmpty() || workPath == path || filterFor(path) == nullptr || inItsPlace(path, workPath))
                 continue;
             planned.emplace_back(i, FindFilterProgId(path));
+            heaviest = std::max(heaviest, filterUnits[static_cast<size_t>(i)]);
             if (std::find(progIds.begin(), progIds.end(), planned.back().second) == progIds.end())
                 progIds.push_back(planned.back().second);
         }
         std::vector<int> slots;
         if (planned.size() >= 2)
-            workers = StartFilterWorkers(progIds, slots, kConversionsAheadPerWorker);
+            workers = StartFilterWorkers(progIds, slots, kConversionsAheadPerWorker, heaviest);
         for (const auto& [index, progId] : workers ? planned : decltype(planned)()) {
             const int slot = slots[static_cast<size_t>(std::find(progIds.begin(), progIds.end(), progId) - progIds.begin())];
             if (slot < 0)
@@ -644,7 +652,8 @@ BOOL CLeafcraftSDKControl::ConvertSources() {
             writtenAhead.emplace_back(index, item->m_strWorkPath);
             workers->Submit(static_cast<size_t>(index),
                             conversionIdentity(index, item->m_strPath, item->m_strWorkPath, progId),
-                            static_cast<size_t>(slot), conversionCall(item->m_strPath, item->m_strWorkPath, flagsOf(index)));
+                            static_cast<size_t>(slot), conversionCall(item->m_strPath, item->m_strWorkPath, flagsOf(index)),
+                            filterUnits[static_cast<size_t>(index)]);
         }
     }
 

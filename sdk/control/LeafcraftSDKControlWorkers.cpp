@@ -30,7 +30,8 @@ bool AllowsObjectsOnAnyThread(REFCLSID clsid) {
 
 std::unique_ptr<CFilterWorkerPool> CLeafcraftSDKControl::StartFilterWorkers(const std::vector<std::string>& progIds,
                                                                             std::vector<int>& slots,
-                                                                            size_t callsAheadPerWorker) {
+                                                                            size_t callsAheadPerWorker,
+                                                                            size_t heaviestCall) {
     slots.assign(progIds.size(), -1);
     const size_t workers = CFilterWorkerPool::WorkerCount();
     if (workers < 2)
@@ -62,7 +63,8 @@ std::unique_ptr<CFilterWorkerPool> CLeafcraftSDKControl::StartFilterWorkers(cons
         return nullptr;
     return std::make_unique<CFilterWorkerPool>(std::move(filters),
                                                leaf::Utf8ToUtf16(m_sourceFolder.str()),
-                                               workers * callsAheadPerWorker, m_pathFacts.get());
+                                               workers * callsAheadPerWorker, m_pathFacts.get(),
+                                               workers * heaviestCall);
 }
 
 HRESULT CLeafcraftSDKControl::RunFilterCall(IInputFilter& filter, std::unique_ptr<CFilterWorkerPool::Outcome> ahead,
