@@ -82,9 +82,8 @@ TEST(FilterCallRecording, AReplayMakesEachCallOnceInOrderAndReRunsOnlyWhereTheAn
     }
 }
 
-// A host that keeps the texts of the dependencies and progress it is given as they came;
-// as a taker it also takes recorded dependencies in UTF-8.
-class TextHost final : public IFilterHost, public IRecordedDependencyTaker {
+// A host that keeps the texts of the dependencies and progress it is given as they came.
+class TextHost : public IFilterHost {
 public:
     HRESULT QueryInterface(REFIID, void**) override { return E_NOTIMPL; }
     ULONG AddRef() override { return 0; }
@@ -102,39 +101,24 @@ public:
     }
     HRESULT AddOutputFile(LPCOLESTR) override { return S_OK; }
     HRESULT Message(LONG, LONG, LONG, LPCOLESTR, LPCOLESTR, LONG) override { return S_OK; }
+
+    using Text = std::optional<std::u16string>;
+    static Text TextOf(LPCOLESTR text) { return text != nullptr ? Text(text) : std::nullopt; }
+
+    std::vector<std::pair<Text, Text>> wide;
+    std::vector<std::pair<LONG, Text>> updates;
+};
+
+// The same host taking recorded dependencies in UTF-8 as well.
+class TakingHost final : public TextHost, public IRecordedDependencyTaker {
+public:
     HRESULT AddRecordedDependency(std::string_view path, std::string_view name, size_t nameHash) override {
         EXPECT_EQ(std::hash<std::string_view>()(name), nameHash) << name;
         utf8.emplace_back(std::string(path), std::string(name));
         return S_OK;
     }
 
-    using Text = std::optional<std::u16string>;
-    static Text TextOf(LPCOLESTR text) { return text != nullptr ? std::optional<std::u16string>(text) : std::nullopt; }
-
-    std::vector<std::pair<Text, Text>> wide;
     std::vector<std::pair<std::string, std::string>> utf8;
-    std::vector<std::pair<LONG, Text>> updates;
-};
-
-// What IRecordedDependencyTaker leaves out of a plain IFilterHost.
-class PlainHost final : public IFilterHost {
-public:
-    explicit PlainHost(TextHost& texts) : m_texts(texts) {}
-    HRESULT QueryInterface(REFIID, void**) override { return E_NOTIMPL; }
-    ULONG AddRef() override { return 0; }
-    ULONG Release() override { return 0; }
-    HRESULT SetErrorDetails(LPCOLESTR) override { return S_OK; }
-    HRESULT AddDependency(LPCOLESTR path, LPCOLESTR mappedPath) override { return m_texts.AddDependency(path, mappedPath); }
-    HRESULT GetSourceFolder(BSTR*) override { return E_NOTIMPL; }
-    HRESULT StepProgress(LONG) override { return S_OK; }
-    HRESULT UpdateProgress(LONG percent, LONG step, LPCOLESTR details) override {
-        return m_texts.UpdateProgress(percent, step, details);
-    }
-    HRESULT AddOutputFile(LPCOLESTR) override { return S_OK; }
-    HRESULT Message(LONG, LONG, LONG, LPCOLESTR, LPCOLESTR, LONG) override { return S_OK; }
-
-private:
-    TextHost& m_texts;
 };
 
 // A dependency reaches a plain host with the texts the filter passed (null, empty, the
@@ -178,9 +162,8 @@ TEST(FilterCallRecording, DependenciesReachEachHostInTheFormItTakes) {
         recording.UpdateProgress(static_cast<LONG>(i), 1, details[i]);
 
     TextHost plainTexts;
-    PlainHost plain(plainTexts);
-    EXPECT_EQ(S_OK, recording.Replay(plain, S_OK, nullptr));
-    TextHost taker;
+    EXPECT_EQ(S_OK, recording.Replay(plainTexts, S_OK, nullptr));
+    TakingHost taker;
     EXPECT_EQ(S_OK, recording.Replay(taker, S_OK, nullptr));
 
     ASSERT_EQ(std::size(cases), plainTexts.wide.size());
