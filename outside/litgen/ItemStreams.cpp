@@ -65,15 +65,27 @@ HRESULT WrittenAfterEnd(CEBookWriter& writer, const CEBookItem& item) {
 HRESULT CMarkupElement::SetName(LPCOLESTR name, LONG length) {
     if (name == nullptr || length <= 0)
         return E_INVALIDARG;
-    m_name = Units(name, length);
+    m_name.assign(name, static_cast<size_t>(length));
     return S_OK;
 }
 
 HRESULT CMarkupElement::AddAttribute(LPCOLESTR name, LONG nameLength, LPCOLESTR value, LONG valueLength) {
     if (name == nullptr || nameLength < 0 || valueLength < 0 || (value == nullptr && valueLength > 0))
         return E_INVALIDARG;
-    m_attributes.emplace_back(Units(name, nameLength), Units(value, valueLength));
+    if (m_count == m_attributes.size())
+        m_attributes.emplace_back();
+    auto& [attributeName, attributeValue] = m_attributes[m_count++];
+    attributeName.assign(name, static_cast<size_t>(nameLength));
+    if (valueLength > 0)
+        attributeValue.assign(value, static_cast<size_t>(valueLength));
+    else
+        attributeValue.clear();
     return S_OK;
+}
+
+void CMarkupElement::Clear() {
+    m_name.clear();
+    m_count = 0;
 }
 
 // ---------------------------------------------------------------- markup stream
@@ -99,8 +111,12 @@ HRESULT CMarkupStream::CreateElement(IUnknown** element) {
     *element = nullptr;
     if (HRESULT hr = CheckOpen(); FAILED(hr))
         return hr;
-    leaf::ComPtr<CMarkupElement> created(new CMarkupElement());
-    *element = static_cast<IMarkupElement*>(created.Detach());
+    if (m_lastElement && m_lastElement->HeldOnlyByItsStream())
+        m_lastElement->Clear();
+    else
+        m_lastElement = leaf::ComPtr<CMarkupElement>(new CMarkupElement());
+    *element = static_cast<IMarkupElement*>(m_lastElement.Get());
+    (*element)->AddRef();
     return S_OK;
 }
 

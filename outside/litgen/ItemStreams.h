@@ -17,17 +17,26 @@
 
 class CEBookWriter;
 
+// An element of a markup stream. A page makes one per element: the stream hands out the
+// same object again once its encoder has let go of it (only the stream still holds it),
+// so that its name and attributes are written into the room the last element's took.
 class CMarkupElement final : public leaf::ComObject<CMarkupElement, IMarkupElement> {
 public:
     HRESULT SetName(LPCOLESTR name, LONG length) override;
     HRESULT AddAttribute(LPCOLESTR name, LONG nameLength, LPCOLESTR value, LONG valueLength) override;
 
     const std::u16string& Name() const { return m_name; }
-    const CXhtmlSerializer::Attributes& Attributes() const { return m_attributes; }
+    CXhtmlSerializer::AttributeList Attributes() const { return {m_attributes.data(), m_count}; }
+
+    // Whether nobody but the stream holding it holds it any more.
+    bool HeldOnlyByItsStream() const { return RefCount() == 1; }
+    // Forgets the name and attributes, keeping their room for the next element.
+    void Clear();
 
 private:
     std::u16string m_name;
-    CXhtmlSerializer::Attributes m_attributes;
+    CXhtmlSerializer::Attributes m_attributes;  // the first m_count are this element's
+    size_t m_count = 0;
 };
 
 class CMarkupStream final : public leaf::ComObject<CMarkupStream, IMarkupStream> {
@@ -57,6 +66,7 @@ private:
     leaf::ComPtr<CEBookWriter> m_writer;
     std::shared_ptr<CEBookItem> m_item;
     std::unique_ptr<CXhtmlSerializer> m_page;  // HTML documents
+    leaf::ComPtr<CMarkupElement> m_lastElement;  // made last, handed out again once let go
     CPackageManifest m_manifest;               // the package
     size_t m_packageDepth = 0;                 // the package's open elements
 };

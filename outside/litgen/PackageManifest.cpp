@@ -32,7 +32,7 @@ bool CPackageManifest::Inside(const char* name) const {
 }
 
 void CPackageManifest::OnStartElement(const std::u16string& name,
-                                      const std::vector<std::pair<std::u16string, std::u16string>>& attributes,
+                                      std::span<const std::pair<std::u16string, std::u16string>> attributes,
                                       bool hasContent) {
     const std::string local = LocalName(name);
     std::vector<std::pair<std::string, std::string>> values;

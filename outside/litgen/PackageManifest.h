@@ -7,6 +7,7 @@
 // the items' hrefs have their percent escapes undone (those of tours and the guide keep
 // them until they are taken apart from their fragments).
 
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,7 +49,7 @@ public:
         std::string href;  // relative to the package, percent escapes kept: a "%23" is no fragment
     };
 
-    void OnStartElement(const std::u16string& name, const std::vector<std::pair<std::u16string, std::u16string>>& attributes,
+    void OnStartElement(const std::u16string& name, std::span<const std::pair<std::u16string, std::u16string>> attributes,
                         bool hasContent);
     void OnText(std::u16string_view text);
     void OnEndElement();

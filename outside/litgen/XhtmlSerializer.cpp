@@ -155,6 +155,22 @@ std::vector<std::string_view> Tokens(std::string_view text) {
     return tokens;
 }
 
+// UTF-16 text in UTF-8, written into `out` (whose room is reused): ASCII, which names and
+// most text of pages are, is copied unit by unit, the rest is encoded.
+void AssignUtf8(std::string& out, std::u16string_view units) {
+    if (std::all_of(units.begin(), units.end(), [](char16_t unit) { return unit < 0x80; })) {
+        out.resize(units.size());
+        std::transform(units.begin(), units.end(), out.begin(), [](char16_t unit) { return static_cast<char>(unit); });
+    } else {
+        out = leaf::Utf16ToUtf8(units);
+    }
+}
+
+void LowerAsciiInPlace(std::string& text) {
+    for (char& ch : text)
+        ch = leaf::AsciiToLower(ch);
+}
+
 std::string CommentText(std::u16string_view text, size_t& replaced) {
     std::string comment = litgen::EscapeXmlText(leaf::Utf16ToUtf8(text), &replaced);
     // "--" may not appear in a comment, nor may it end with "-".
@@ -222,11 +238,11 @@ void CXhtmlSerializer::PushFrame(const Element* rule, bool emitted, bool synthet
     frame.emitted = emitted;
     frame.synthetic = synthetic;
     frame.heading = rule->name.size() == 2 && rule->name[0] == 'h' && rule->name[1] >= '1' && rule->name[1] <= '6';
-    m_frames.push_back(frame);
+    m_frames.push_back(std::move(frame));
 }
 
 void CXhtmlSerializer::CloseTop() {
-    const Frame frame = m_frames.back();
+    const Frame frame = std::move(m_frames.back());
     m_frames.pop_back();
     if (frame.descendantCheck != kNoReference)
         m_idReferences[frame.descendantCheck].lastDescendant = m_elementCount;
@@ -237,7 +253,10 @@ void CXhtmlSerializer::CloseTop() {
         if (frame.content == Content::DefinitionList && frame.termOpen)
             buffer += "<dd></dd>";
         buffer += "</";
-        buffer += frame.foreignName.empty() ? std::string(frame.rule->name) : frame.foreignName;
+        if (frame.foreignName.empty())
+            buffer += frame.rule->name;
+        else
+            buffer += frame.foreignName;
         buffer += '>';
     }
     if (frame.heading && !m_heading.empty())
@@ -251,7 +270,10 @@ void CXhtmlSerializer::EnterBody() {
 
 void CXhtmlSerializer::OpenSynthetic(std::string_view name) {
     const Element* rule = litgen::xhtml::FindElement(name);
-    CurrentBuffer() += "<" + std::string(name) + ">";
+    std::string& buffer = CurrentBuffer();
+    buffer += '<';
+    buffer += name;
+    buffer += '>';
     PushFrame(rule, true, true, m_inputDepth);
 }
 
@@ -420,14 +442,16 @@ const Element* CXhtmlSerializer::Prepare(const Element* rule) {
     return rule ? &kLeftOut : nullptr;
 }
 
-std::string CXhtmlSerializer::StartTag(const Element& rule, const std::vector<Attribute>& attributes, bool empty) {
-    std::string tag = "<" + std::string(rule.name);
-    std::string lang;
+void CXhtmlSerializer::StartTag(std::string& out, const Element& rule, const std::vector<Attribute>& attributes,
+                                bool empty) {
+    out += '<';
+    out += rule.name;
+    const std::string* lang = nullptr;
     for (const auto& [name, value] : attributes)
         if (name == "lang")
-            lang = value;
+            lang = &value;
     for (const auto& [name, value] : attributes) {
-        tag += ' ';
+        out += ' ';
         if (const auto kind = IdReferenceKindOf(rule.name, name)) {
             IdReference reference;
             reference.kind = *kind;
@@ -441,19 +465,25 @@ std::string CXhtmlSerializer::StartTag(const Element& rule, const std::vector<At
             reference.element = reference.lastDescendant = m_elementCount;
             if (*kind == IdReferenceKind::Descendant)
                 m_pendingDescendantCheck = m_idReferences.size();
-            tag += kReferenceStart;
-            tag += std::to_string(m_idReferences.size());
-            tag += kReferenceEnd;
+            out += kReferenceStart;
+            out += std::to_string(m_idReferences.size());
+            out += kReferenceEnd;
             m_idReferences.push_back(std::move(reference));
         }
-        tag += name;
-        tag += "=\"";
+        out += name;
+        out += "=\"";
         // xml:lang and lang must agree.
-        tag += litgen::EscapeXmlAttribute(name == "xml:lang" && !lang.empty() ? lang : value, &m_changes.characters);
-        tag += '"';
+        litgen::AppendEscapedXmlAttribute(out, name == "xml:lang" && lang && !lang->empty() ? *lang : value,
+                                          &m_changes.characters);
+        out += '"';
     }
-    tag += empty ? " />" : ">";
-    return tag;
+    out += empty ? " />" : ">";
+}
+
+std::string CXhtmlSerializer::TagAttributes(const Element& rule, const std::vector<Attribute>& attributes) {
+    std::string tag;
+    StartTag(tag, rule, attributes, false);
+    return tag.substr(rule.name.size() + 1, tag.size() - rule.name.size() - 2);
 }
 
 litgen::DirectionDeclarations CXhtmlSerializer::MapStyle(std::string& css) {
@@ -513,7 +543,7 @@ void CXhtmlSerializer::WriteForeignPicture(const std::vector<Attribute>& attribu
     kept.insert(kept.begin(), {{"data", source}, {"type", type}});
     if (alternative.empty())
         alternative = litgen::DecodePercent(source.substr(source.rfind('/') == std::string::npos ? 0 : source.rfind('/') + 1));
-    CurrentBuffer() += StartTag(*litgen::xhtml::FindElement("object"), kept, false);
+    StartTag(CurrentBuffer(), *litgen::xhtml::FindElement("object"), kept, false);
     litgen::AppendEscapedXmlText(CurrentBuffer(), alternative, &m_changes.characters);
     CurrentBuffer() += "</object>";
 }
@@ -639,20 +669,20 @@ void CXhtmlSerializer::StartHeadElement(const Element& rule, std::string_view so
                 kept.insert(kept.begin(), {"name", leaf::ToLowerAscii(*equiv)});
                 ++m_changes.attributes;
             }
-            m_head += StartTag(rule, kept, true);
+            StartTag(m_head, rule, kept, true);
         } else {
             ++m_changes.elements;
         }
     } else if (name == "link") {
         if (attribute("rel") && attribute("href") && CheckReferences(rule, attributes).stands)
-            m_head += StartTag(rule, attributes, true);
+            StartTag(m_head, rule, attributes, true);
         else
             ++m_changes.elements;
     } else if (name == "base") {
         // The links of the page are checked against the e-book, not against another base.
         ++m_changes.elements;
     } else {  // style
-        m_head += StartTag(rule, attributes, !hasContent);
+        StartTag(m_head, rule, attributes, !hasContent);
         if (hasContent)
             PushFrame(&rule, true, false, owner);
         written = hasContent;
@@ -665,19 +695,26 @@ void CXhtmlSerializer::StartHeadElement(const Element& rule, std::string_view so
     }
 }
 
-void CXhtmlSerializer::StartElement(const std::u16string& name, const Attributes& attributes, bool hasContent) {
+void CXhtmlSerializer::StartElement(const std::u16string& name, AttributeList attributes, bool hasContent) {
     FlushText();
     const size_t owner = m_inputDepth + 1;
     const auto enter = [&] {
         if (hasContent)
             ++m_inputDepth;
     };
-    const std::string source = leaf::ToLowerAscii(leaf::Utf16ToUtf8(name));
-    std::vector<Attribute> sourceAttributes;
-    sourceAttributes.reserve(attributes.size());
-    for (const auto& [attributeName, value] : attributes)
-        sourceAttributes.emplace_back(leaf::ToLowerAscii(leaf::Utf16ToUtf8(attributeName)),
-                                      litgen::DecodeCharacterReferences(leaf::Utf16ToUtf8(value)));
+    std::string source;
+    AssignUtf8(source, name);
+    LowerAsciiInPlace(source);
+    std::vector<Attribute>& sourceAttributes = m_sourceAttributes;
+    sourceAttributes.resize(attributes.size());
+    for (size_t i = 0; i < attributes.size(); ++i) {
+        auto& [attributeName, value] = sourceAttributes[i];
+        AssignUtf8(attributeName, attributes[i].first);
+        LowerAsciiInPlace(attributeName);
+        AssignUtf8(value, attributes[i].second);
+        if (value.find('&') != std::string::npos)
+            value = litgen::DecodeCharacterReferences(value);
+    }
 
     if (InForeignContent()) {
         StartForeignElement(name, attributes, hasContent, m_frames.back().language, false);
@@ -704,8 +741,7 @@ void CXhtmlSerializer::StartElement(const std::u16string& name, const Attributes
             auto mapped = litgen::xhtml::MapAttributes(*rule, source, sourceAttributes);
             m_changes.attributes += mapped.renamed;
             MapStyleAttribute(mapped.attributes);
-            m_htmlAttributes = StartTag(kHtml, mapped.attributes, false);
-            m_htmlAttributes = m_htmlAttributes.substr(5, m_htmlAttributes.size() - 6);
+            m_htmlAttributes = TagAttributes(kHtml, mapped.attributes);
         } else if (rule->name == "head" && (level == Level::Document || level == Level::Html) && !m_sawBody) {
             frame = &kHead;
         } else if (rule->name == "body" && level != Level::Content) {
@@ -719,8 +755,7 @@ void CXhtmlSerializer::StartElement(const std::u16string& name, const Attributes
             m_changes.attributes += mapped.renamed;
             m_scripted = m_scripted || mapped.scripted;
             MapStyleAttribute(mapped.attributes);
-            m_bodyAttributes = StartTag(kBody, mapped.attributes, false);
-            m_bodyAttributes = m_bodyAttributes.substr(5, m_bodyAttributes.size() - 6);
+            m_bodyAttributes = TagAttributes(kBody, mapped.attributes);
         }
         if (frame == nullptr)
             ++m_changes.elements;
@@ -822,11 +857,14 @@ void CXhtmlSerializer::StartElement(const std::u16string& name, const Attributes
     const bool isVoid = written->content == Content::Empty;
     // An iframe holds nothing, but HTML readers need its end tag.
     const bool endTag = isVoid && written->name == "iframe";
-    CurrentBuffer() += StartTag(*written, mapped.attributes, isVoid && !endTag);
+    StartTag(CurrentBuffer(), *written, mapped.attributes, isVoid && !endTag);
     if (endTag)
         CurrentBuffer() += "</iframe>";
     if (!isVoid && !hasContent) {
-        CurrentBuffer() += "</" + std::string(written->name) + ">";
+        std::string& buffer = CurrentBuffer();
+        buffer += "</";
+        buffer += written->name;
+        buffer += '>';
     } else if (isVoid && hasContent) {
         // Whatever a void element held follows it.
         const Content parent = CurrentContent();
@@ -855,7 +893,7 @@ bool CXhtmlSerializer::InForeignContent() const {
            !m_frames.back().htmlInside;
 }
 
-void CXhtmlSerializer::StartForeignElement(const std::u16string& name, const Attributes& attributes, bool hasContent,
+void CXhtmlSerializer::StartForeignElement(const std::u16string& name, AttributeList attributes, bool hasContent,
                                            litgen::xhtml::ForeignLanguage language, bool root) {
     using litgen::xhtml::ForeignLanguage;
     using litgen::xhtml::ForeignRule;
@@ -996,8 +1034,9 @@ void CXhtmlSerializer::WriteComment(std::u16string_view text) {
 void CXhtmlSerializer::FlushText() {
     if (m_pendingText.empty())
         return;
-    const std::string text = leaf::Utf16ToUtf8(m_pendingText);
+    AssignUtf8(m_textUtf8, m_pendingText);
     m_pendingText.clear();
+    const std::string& text = m_textUtf8;
     const bool blank = IsBlank(text);
     if (InForeignContent()) {
         WriteForeignText(text);

@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,7 @@
 class CXhtmlSerializer {
 public:
     using Attributes = std::vector<std::pair<std::u16string, std::u16string>>;
+    using AttributeList = std::span<const Attributes::value_type>;
 
     // What a local link names.
     enum class Target { Missing, ContentDocument, OtherItem };
@@ -93,7 +95,7 @@ public:
     // e-book; lookup tells what a local link names.
     CXhtmlSerializer(std::string documentPath, std::string archivePath, TargetLookup lookup);
 
-    void StartElement(const std::u16string& name, const Attributes& attributes, bool hasContent);
+    void StartElement(const std::u16string& name, AttributeList attributes, bool hasContent);
     void WriteText(std::u16string_view text);
     void WriteComment(std::u16string_view text);
     // False when no element with content is open.
@@ -194,8 +196,11 @@ private:
     void PushFrame(const litgen::xhtml::Element* rule, bool emitted, bool synthetic, size_t owner);
     void CloseTop();
 
-    std::string StartTag(const litgen::xhtml::Element& rule, const std::vector<litgen::xhtml::Attribute>& attributes,
-                         bool empty);
+    // Writes the start tag of an element with these attributes to `out`.
+    void StartTag(std::string& out, const litgen::xhtml::Element& rule,
+                  const std::vector<litgen::xhtml::Attribute>& attributes, bool empty);
+    // The attributes of a start tag of html or body, as written after the element's name.
+    std::string TagAttributes(const litgen::xhtml::Element& rule, const std::vector<litgen::xhtml::Attribute>& attributes);
     // What the check of an element's links and sources found.
     struct References {
         bool stands = true;              // false: an img whose picture is not in the e-book
@@ -219,7 +224,7 @@ private:
     // Inside SVG or MathML (and not in a foreignObject's HTML).
     bool InForeignContent() const;
     // Writes an element of SVG or MathML (the root svg or math element when `root`).
-    void StartForeignElement(const std::u16string& name, const Attributes& attributes, bool hasContent,
+    void StartForeignElement(const std::u16string& name, AttributeList attributes, bool hasContent,
                              litgen::xhtml::ForeignLanguage language, bool root);
     // A link or source of an SVG or MathML element made to name the item in the e-book;
     // false when it names nothing there.
@@ -238,6 +243,10 @@ private:
     std::vector<Frame> m_frames;
     size_t m_inputDepth = 0;
     std::u16string m_pendingText;
+    // Room reused from element to element and text to text: the element's attributes and
+    // the pending text in UTF-8.
+    std::vector<litgen::xhtml::Attribute> m_sourceAttributes;
+    std::string m_textUtf8;
     std::string m_head;
     std::string m_body;
     std::string m_htmlAttributes;  // written on the html start tag

@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/base/CString.h"
 
@@ -16,7 +18,7 @@ using P = Place;
 
 constexpr std::string_view kMedia = "src crossorigin preload autoplay loop muted controls";
 
-// Source name -> rule. Sorted by source name for the binary search below.
+// Source name -> rule, in the order of the source names.
 struct Entry {
     std::string_view source;
     Element element;
@@ -190,6 +192,41 @@ constexpr std::string_view kAriaRoles =
     "menuitemradio navigation none note option presentation progressbar radio radiogroup region row rowgroup "
     "rowheader scrollbar search searchbox separator slider spinbutton status switch tab table tablist tabpanel "
     "term textbox timer toolbar tooltip tree treegrid treeitem";
+
+// A list of the vocabulary read into a set once: the lists that every attribute of every
+// element is looked up in are long, and a set finds a name without reading them through.
+class WordSet {
+public:
+    explicit WordSet(std::string_view list) {
+        for (size_t at = 0; at < list.size();) {
+            const size_t end = std::min(list.find(' ', at), list.size());
+            if (end > at)
+                m_words.insert(list.substr(at, end - at));
+            at = end + 1;
+        }
+    }
+    bool Has(std::string_view name) const { return m_words.contains(name); }
+
+private:
+    std::unordered_set<std::string_view> m_words;
+};
+
+const WordSet& GlobalAttributes() {
+    static const WordSet words(kGlobalAttributes);
+    return words;
+}
+const WordSet& BooleanAttributes() {
+    static const WordSet words(kBooleanAttributes);
+    return words;
+}
+const WordSet& AriaAttributes() {
+    static const WordSet words(kAriaAttributes);
+    return words;
+}
+const WordSet& AriaRoles() {
+    static const WordSet words(kAriaRoles);
+    return words;
+}
 
 // The roles an element may take where it may not take every one (as epubcheck's schema
 // of content documents allows them): the first rule for the element whose condition
@@ -481,7 +518,7 @@ bool RoleConditionHolds(std::string_view condition, const std::vector<Attribute>
 // Whether a role attribute's value is one ARIA role that the element may take.
 bool RoleFits(std::string_view element, std::string_view role, const std::vector<Attribute>& attributes,
               std::string_view parent) {
-    if (!ListHas(kAriaRoles, role))
+    if (!AriaRoles().Has(role))
         return false;
     for (const RoleRule& rule : kRoleRules)
         if (ListHas(rule.elements, element) && RoleConditionHolds(rule.condition, attributes, parent))
@@ -495,18 +532,26 @@ bool ListHas(std::string_view list, std::string_view name) {
     // Names hold no space: one with a space, or none at all, is no name of a list.
     if (name.empty() || name.find(' ') != std::string_view::npos)
         return false;
-    for (size_t at = list.find(name); at != std::string_view::npos; at = list.find(name, at + 1)) {
-        const size_t end = at + name.size();
-        if ((at == 0 || list[at - 1] == ' ') && (end == list.size() || list[end] == ' '))
+    // Word by word: only a word of the name's length is compared.
+    for (size_t at = 0; at < list.size();) {
+        const size_t end = std::min(list.find(' ', at), list.size());
+        if (end - at == name.size() && list.compare(at, name.size(), name) == 0)
             return true;
+        at = end + 1;
     }
     return false;
 }
 
 const Element* FindElement(std::string_view lowerName) {
-    auto found = std::lower_bound(std::begin(kElements), std::end(kElements), lowerName,
-                                  [](const Entry& entry, std::string_view name) { return entry.source < name; });
-    return found != std::end(kElements) && found->source == lowerName ? &found->element : nullptr;
+    // Every element of every page is looked up: by hash, not by comparing names.
+    static const std::unordered_map<std::string_view, const Element*> rules = [] {
+        std::unordered_map<std::string_view, const Element*> byName;
+        for (const Entry& entry : kElements)
+            byName.emplace(entry.source, &entry.element);
+        return byName;
+    }();
+    const auto found = rules.find(lowerName);
+    return found == rules.end() ? nullptr : found->second;
 }
 
 // The elements of SVG 1.1 and of presentation MathML (content MathML stands only in
@@ -554,6 +599,7 @@ std::string DataAttributeName(std::string_view name) {
 MappedAttributes MapAttributes(const Element& element, std::string_view sourceName,
                                const std::vector<Attribute>& attributes, std::string_view parent) {
     MappedAttributes mapped;
+    mapped.attributes.reserve(attributes.size() + 1);
     std::string style(element.style);
     std::string ownStyle;
     const auto add = [&](std::string name, std::string value) {
@@ -581,8 +627,8 @@ MappedAttributes MapAttributes(const Element& element, std::string_view sourceNa
         }
         if (name == "xmlns" || name.starts_with("xmlns:"))
             continue;  // the writer declares the namespaces the document uses
-        const bool global = ListHas(kGlobalAttributes, name) ||
-                            (name.starts_with("aria-") && ListHas(kAriaAttributes, name.substr(5))) ||
+        const bool global = GlobalAttributes().Has(name) ||
+                            (name.starts_with("aria-") && AriaAttributes().Has(name.substr(5))) ||
                             (name.starts_with("data-") && DataAttributeName(name.substr(5)) == name);
         const bool handler = name.size() > 2 && name.starts_with("on") &&
                              std::all_of(name.begin(), name.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; });
@@ -593,7 +639,7 @@ MappedAttributes MapAttributes(const Element& element, std::string_view sourceNa
         const bool fits = keyword && ValueFits(element.name, name, value) &&
                           (name != "role" || RoleFits(element.name, value, attributes, parent));
         if ((global || own) && fits) {
-            if (!add(name, ListHas(kBooleanAttributes, name) ? name : *keyword))
+            if (!add(name, BooleanAttributes().Has(name) ? name : std::move(*keyword)))
                 ++mapped.renamed;
             continue;
         }

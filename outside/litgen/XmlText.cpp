@@ -45,6 +45,10 @@ void AppendEscapedXmlText(std::string& out, std::string_view text, size_t* repla
     leaf::AppendXmlEscaped(out, text, leaf::kXmlCharactersOnly, replaced);
 }
 
+void AppendEscapedXmlAttribute(std::string& out, std::string_view text, size_t* replaced) {
+    leaf::AppendXmlEscaped(out, text, leaf::kXmlQuote | leaf::kXmlLineBreaks | leaf::kXmlCharactersOnly, replaced);
+}
+
 std::string DecodeCharacterReferences(std::string_view value) {
     if (value.find('&') == std::string_view::npos)
         return std::string(value);  // no reference in it

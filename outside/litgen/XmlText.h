@@ -21,6 +21,8 @@ void AppendEscapedXmlText(std::string& out, std::string_view text, size_t* repla
 // The same for a double-quoted attribute value ('"' escaped as well; tabs and line ends
 // written as references so that they read back as themselves).
 std::string EscapeXmlAttribute(std::string_view text, size_t* replaced = nullptr);
+// EscapeXmlAttribute appended to `out`.
+void AppendEscapedXmlAttribute(std::string& out, std::string_view text, size_t* replaced = nullptr);
 
 // Undoes the character references of a value as it was written in a source: the XML
 // ones, the HTML entity names and numeric references. An '&' that begins none stays.
