@@ -158,12 +158,17 @@ std::vector<std::string_view> Tokens(std::string_view text) {
 // UTF-16 text in UTF-8, written into `out` (whose room is reused): ASCII, which names and
 // most text of pages are, is copied unit by unit, the rest is encoded.
 void AssignUtf8(std::string& out, std::u16string_view units) {
-    if (std::all_of(units.begin(), units.end(), [](char16_t unit) { return unit < 0x80; })) {
-        out.resize(units.size());
-        std::transform(units.begin(), units.end(), out.begin(), [](char16_t unit) { return static_cast<char>(unit); });
-    } else {
+    char16_t any = 0;
+    for (const char16_t unit : units)
+        any |= unit;
+    if (any >= 0x80) {
         out = leaf::Utf16ToUtf8(units);
+        return;
     }
+    out.resize(units.size());
+    char* to = out.data();
+    for (const char16_t unit : units)
+        *to++ = static_cast<char>(unit);
 }
 
 void LowerAsciiInPlace(std::string& text) {
@@ -448,7 +453,7 @@ void CXhtmlSerializer::StartTag(std::string& out, const Element& rule, const std
     out += rule.name;
     const std::string* lang = nullptr;
     for (const auto& [name, value] : attributes)
-        if (name == "lang")
+        if (std::string_view(name) == "lang")
             lang = &value;
     for (const auto& [name, value] : attributes) {
         out += ' ';
@@ -473,7 +478,7 @@ void CXhtmlSerializer::StartTag(std::string& out, const Element& rule, const std
         out += name;
         out += "=\"";
         // xml:lang and lang must agree.
-        litgen::AppendEscapedXmlAttribute(out, name == "xml:lang" && lang && !lang->empty() ? *lang : value,
+        litgen::AppendEscapedXmlAttribute(out, std::string_view(name) == "xml:lang" && lang && !lang->empty() ? *lang : value,
                                           &m_changes.characters);
         out += '"';
     }
@@ -505,8 +510,9 @@ litgen::DirectionDeclarations CXhtmlSerializer::MapStyle(std::string& css) {
 }
 
 void CXhtmlSerializer::MapStyleAttribute(std::vector<Attribute>& attributes) {
-    const auto style = std::find_if(attributes.begin(), attributes.end(),
-                                    [](const Attribute& attribute) { return attribute.first == "style"; });
+    const auto style = std::find_if(attributes.begin(), attributes.end(), [](const Attribute& attribute) {
+        return std::string_view(attribute.first) == "style";
+    });
     if (style == attributes.end())
         return;
     const litgen::DirectionDeclarations removed = MapStyle(style->second);
@@ -554,13 +560,14 @@ CXhtmlSerializer::References CXhtmlSerializer::CheckReferences(const Element& ru
     const std::string_view element = rule.name;
     bool turnedOff = false;
     for (auto& [name, value] : attributes) {
-        if (name == "srcset") {
+        const std::string_view key = name;
+        if (key == "srcset") {
             MapSourceSet(name, value);
             continue;
         }
-        const bool hyperlink = name == "href" && (element == "a" || element == "area");
-        const bool resource = name == "src" || (name == "href" && element == "link") ||
-                              (name == "poster" && element == "video") || (name == "data" && element == "object");
+        const bool hyperlink = key == "href" && (element == "a" || element == "area");
+        const bool resource = key == "src" || (key == "href" && element == "link") ||
+                              (key == "poster" && element == "video") || (key == "data" && element == "object");
         if (!hyperlink && !resource)
             continue;
         const litgen::LinkTarget target = litgen::ResolveLink(value, m_documentPath);
@@ -584,7 +591,7 @@ CXhtmlSerializer::References CXhtmlSerializer::CheckReferences(const Element& ru
             sound = hyperlink ? found.kind == Target::ContentDocument : found.kind != Target::Missing;
             if (sound) {
                 value = litgen::RelativeHref(m_archivePath, found.archivePath);
-                if (name == "src" && element == "img")
+                if (key == "src" && element == "img")
                     references.foreignPictureType = found.foreignPictureType;
                 if (hyperlink && !target.fragment.empty()) {
                     value += "#" + litgen::EncodeHrefPath(target.fragment);

@@ -459,6 +459,14 @@ constexpr EnumeratedAttribute kEnumeratedAttributes[] = {
 // nothing when the value is none of its keywords. Attributes that are not enumerated
 // keep their value.
 std::optional<std::string> EnumeratedValue(std::string_view element, std::string_view name, std::string_view value) {
+    static const std::unordered_set<std::string_view> enumerated = [] {
+        std::unordered_set<std::string_view> names;
+        for (const EnumeratedAttribute& attribute : kEnumeratedAttributes)
+            names.insert(attribute.name);
+        return names;
+    }();
+    if (!enumerated.contains(name))
+        return std::string(value);
     for (const EnumeratedAttribute& attribute : kEnumeratedAttributes) {
         if (attribute.name != name || !(attribute.elements.empty() || ListHas(attribute.elements, element)))
             continue;

@@ -1435,3 +1435,55 @@ TEST_F(LitGenWriteFailure, AnEBookThatCannotBeMovedIntoPlaceNamesTheReason) {
 }
 
 }  // namespace
+
+// The stream hands out the room of an element its encoder has let go of for the next one:
+// an element carries only its own name and attributes, whether the one before had more
+// or is still held (and filled) while the next is made.
+TEST_F(LitGen, EveryElementCarriesOnlyItsOwnAttributes) {
+    ASSERT_EQ(S_OK, StreamPackage({{u"page.htm", u"text/html"}}));
+    leaf::ComPtr<IUnknown> object;
+    ASSERT_EQ(S_OK, writer->NextHtmlItem(object.Receive()));
+    leaf::ComPtr<IMarkupStream> page = object.As<IMarkupStream>();
+    object = nullptr;
+    const auto create = [&page] {
+        leaf::ComPtr<IUnknown> made;
+        EXPECT_EQ(S_OK, page->CreateElement(made.Receive()));
+        return made.As<IMarkupElement>();
+    };
+    const auto fill = [](IMarkupElement* element, std::u16string_view name,
+                         std::initializer_list<std::pair<std::u16string_view, std::u16string_view>> attributes) {
+        element->SetName(name.data(), static_cast<LONG>(name.size()));
+        for (const auto& [key, value] : attributes)
+            element->AddAttribute(key.data(), static_cast<LONG>(key.size()), value.data(), static_cast<LONG>(value.size()));
+    };
+    Start(page, {u"body", {}}, true);
+    // One after the other, each let go once started: the later ones have fewer attributes.
+    Start(page, {u"div", {{u"id", u"first"}, {u"class", u"a long class name, longer than a short one"}, {u"title", u"t"}}}, true);
+    Start(page, {u"p", {{u"class", u"second"}}}, true);
+    ASSERT_EQ(S_OK, page->WriteText(u"x", 1));
+    Start(page, {u"br", {}}, false);
+    page->EndElement();
+    page->EndElement();
+    // Two made before either is started, their names and attributes given in turns.
+    leaf::ComPtr<IMarkupElement> outer = create();
+    leaf::ComPtr<IMarkupElement> inner = create();
+    ASSERT_NE(outer.Get(), inner.Get());
+    fill(outer, u"section", {{u"id", u"outer"}});
+    fill(inner, u"span", {{u"class", u"inner"}, {u"title", u"in"}});
+    ASSERT_EQ(S_OK, page->StartElement(outer, TRUE));
+    ASSERT_EQ(S_OK, page->StartElement(inner, FALSE));
+    fill(outer, u"ignored", {{u"lang", u"xx"}});  // after it was started: changes nothing written
+    outer = nullptr;
+    inner = nullptr;
+    page->EndElement();
+    Start(page, {u"hr", {}}, false);
+    page->EndElement();
+    ASSERT_EQ(S_OK, page->End());
+    ASSERT_EQ(S_OK, writer->Finish());
+    const std::string written = Unpack(eBook)["page.xhtml"];
+    EXPECT_NE(std::string::npos,
+              written.find("<body><div id=\"first\" class=\"a long class name, longer than a short one\" title=\"t\">"
+                           "<p class=\"second\">x<br /></p></div><section id=\"outer\"><span class=\"inner\" "
+                           "title=\"in\"></span></section><hr /></body>"))
+        << written;
+}
