@@ -745,7 +745,8 @@ void CXhtmlSerializer::StartElement(const std::u16string& name, AttributeList at
         if (rule->name == "html" && !m_sawHtml && m_frames.empty()) {
             m_sawHtml = true;
             frame = &kHtml;
-            auto mapped = litgen::xhtml::MapAttributes(*rule, source, sourceAttributes);
+            litgen::xhtml::MappedAttributes& mapped = m_mapped;
+            litgen::xhtml::MapAttributes(*rule, source, sourceAttributes, {}, mapped);
             m_changes.attributes += mapped.renamed;
             MapStyleAttribute(mapped.attributes);
             m_htmlAttributes = TagAttributes(kHtml, mapped.attributes);
@@ -758,7 +759,8 @@ void CXhtmlSerializer::StartElement(const std::u16string& name, AttributeList at
             frame = &kBody;  // the body after content that came before it
         }
         if (rule->name == "body" && frame && m_bodyAttributes.empty()) {
-            auto mapped = litgen::xhtml::MapAttributes(*rule, source, sourceAttributes);
+            litgen::xhtml::MappedAttributes& mapped = m_mapped;
+            litgen::xhtml::MapAttributes(*rule, source, sourceAttributes, {}, mapped);
             m_changes.attributes += mapped.renamed;
             m_scripted = m_scripted || mapped.scripted;
             MapStyleAttribute(mapped.attributes);
@@ -772,7 +774,8 @@ void CXhtmlSerializer::StartElement(const std::u16string& name, AttributeList at
         return;
     }
     if (rule && rule->place == Place::Head && !(rule->name == "title" && m_sawTitle)) {
-        auto mapped = litgen::xhtml::MapAttributes(*rule, source, sourceAttributes);
+        litgen::xhtml::MappedAttributes& mapped = m_mapped;
+            litgen::xhtml::MapAttributes(*rule, source, sourceAttributes, {}, mapped);
         m_changes.attributes += mapped.renamed;
         StartHeadElement(*rule, source, mapped.attributes, hasContent);
         return;
@@ -800,7 +803,8 @@ void CXhtmlSerializer::StartElement(const std::u16string& name, AttributeList at
     }
     // Some elements' roles depend on the element they stand in (an li's on its list).
     const std::string_view parent = m_frames.empty() ? std::string_view() : m_frames.back().rule->name;
-    auto mapped = litgen::xhtml::MapAttributes(*written, source, sourceAttributes, parent);
+    litgen::xhtml::MappedAttributes& mapped = m_mapped;
+    litgen::xhtml::MapAttributes(*written, source, sourceAttributes, parent, mapped);
     const auto has = [&](std::string_view key) {
         return std::any_of(mapped.attributes.begin(), mapped.attributes.end(),
                            [&](const Attribute& attribute) { return attribute.first == key; });
@@ -809,7 +813,7 @@ void CXhtmlSerializer::StartElement(const std::u16string& name, AttributeList at
     if ((written->name == "map" && !has("name")) || (written->name == "object" && !has("data") && !has("type"))) {
         ++m_changes.elements;
         written = CurrentContent() == Content::Phrasing ? &litgen::xhtml::GenericInline() : &litgen::xhtml::GenericBlock();
-        mapped = litgen::xhtml::MapAttributes(*written, source, sourceAttributes, parent);
+        litgen::xhtml::MapAttributes(*written, source, sourceAttributes, parent, mapped);
     }
     m_changes.attributes += mapped.renamed;
     m_scripted = m_scripted || mapped.scripted || written->name == "script";

@@ -243,9 +243,10 @@ private:
     std::vector<Frame> m_frames;
     size_t m_inputDepth = 0;
     std::u16string m_pendingText;
-    // Room reused from element to element and text to text: the element's attributes and
-    // the pending text in UTF-8.
+    // Room reused from element to element and text to text: the element's attributes in
+    // UTF-8 and as they will be written, and the pending text in UTF-8.
     std::vector<litgen::xhtml::Attribute> m_sourceAttributes;
+    litgen::xhtml::MappedAttributes m_mapped;
     std::string m_textUtf8;
     std::string m_head;
     std::string m_body;

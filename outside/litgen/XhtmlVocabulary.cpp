@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -195,15 +196,20 @@ constexpr std::string_view kAriaRoles =
 
 // A list of the vocabulary read into a set once: the lists that every attribute of every
 // element is looked up in are long, and a set finds a name without reading them through.
+template <class Function>
+void ForEachWord(std::string_view list, Function&& function) {
+    for (size_t at = 0; at < list.size();) {
+        const size_t end = std::min(list.find(' ', at), list.size());
+        if (end > at)
+            function(list.substr(at, end - at));
+        at = end + 1;
+    }
+}
+
 class WordSet {
 public:
     explicit WordSet(std::string_view list) {
-        for (size_t at = 0; at < list.size();) {
-            const size_t end = std::min(list.find(' ', at), list.size());
-            if (end > at)
-                m_words.insert(list.substr(at, end - at));
-            at = end + 1;
-        }
+        ForEachWord(list, [this](std::string_view word) { m_words.insert(word); });
     }
     bool Has(std::string_view name) const { return m_words.contains(name); }
 
@@ -211,14 +217,6 @@ private:
     std::unordered_set<std::string_view> m_words;
 };
 
-const WordSet& GlobalAttributes() {
-    static const WordSet words(kGlobalAttributes);
-    return words;
-}
-const WordSet& BooleanAttributes() {
-    static const WordSet words(kBooleanAttributes);
-    return words;
-}
 const WordSet& AriaAttributes() {
     static const WordSet words(kAriaAttributes);
     return words;
@@ -459,14 +457,6 @@ constexpr EnumeratedAttribute kEnumeratedAttributes[] = {
 // nothing when the value is none of its keywords. Attributes that are not enumerated
 // keep their value.
 std::optional<std::string> EnumeratedValue(std::string_view element, std::string_view name, std::string_view value) {
-    static const std::unordered_set<std::string_view> enumerated = [] {
-        std::unordered_set<std::string_view> names;
-        for (const EnumeratedAttribute& attribute : kEnumeratedAttributes)
-            names.insert(attribute.name);
-        return names;
-    }();
-    if (!enumerated.contains(name))
-        return std::string(value);
     for (const EnumeratedAttribute& attribute : kEnumeratedAttributes) {
         if (attribute.name != name || !(attribute.elements.empty() || ListHas(attribute.elements, element)))
             continue;
@@ -476,6 +466,24 @@ std::optional<std::string> EnumeratedValue(std::string_view element, std::string
         return std::nullopt;
     }
     return std::string(value);
+}
+
+// What the vocabulary's lists say of an attribute name, looked up once per attribute:
+// whether any element may carry it, whether it stands for "on" by being there, and
+// whether its value is one of a few keywords for some element.
+enum AttributeKind : std::uint8_t { kGlobal = 1, kBoolean = 2, kEnumerated = 4 };
+
+std::uint8_t KindsOf(std::string_view name) {
+    static const std::unordered_map<std::string_view, std::uint8_t> kinds = [] {
+        std::unordered_map<std::string_view, std::uint8_t> byName;
+        ForEachWord(kGlobalAttributes, [&](std::string_view word) { byName[word] |= kGlobal; });
+        ForEachWord(kBooleanAttributes, [&](std::string_view word) { byName[word] |= kBoolean; });
+        for (const EnumeratedAttribute& attribute : kEnumeratedAttributes)
+            byName[attribute.name] |= kEnumerated;
+        return byName;
+    }();
+    const auto found = kinds.find(name);
+    return found == kinds.end() ? 0 : found->second;
 }
 
 // Whether an element's own attribute has a value of the kind it needs; a value that does
@@ -607,14 +615,28 @@ std::string DataAttributeName(std::string_view name) {
 MappedAttributes MapAttributes(const Element& element, std::string_view sourceName,
                                const std::vector<Attribute>& attributes, std::string_view parent) {
     MappedAttributes mapped;
-    mapped.attributes.reserve(attributes.size() + 1);
+    MapAttributes(element, sourceName, attributes, parent, mapped);
+    return mapped;
+}
+
+void MapAttributes(const Element& element, std::string_view sourceName, const std::vector<Attribute>& attributes,
+                   std::string_view parent, MappedAttributes& mapped) {
+    mapped.renamed = 0;
+    mapped.scripted = false;
+    // The attributes are written into the room the vector holds (its strings included).
+    std::vector<Attribute>& written = mapped.attributes;
+    size_t count = 0;
     std::string style(element.style);
     std::string ownStyle;
-    const auto add = [&](std::string name, std::string value) {
-        for (const Attribute& existing : mapped.attributes)
-            if (existing.first == name)
+    const auto add = [&](std::string_view name, std::string_view value) {
+        for (size_t i = 0; i < count; ++i)
+            if (written[i].first == name)
                 return false;
-        mapped.attributes.emplace_back(std::move(name), std::move(value));
+        if (count == written.size())
+            written.emplace_back();
+        written[count].first.assign(name);
+        written[count].second.assign(value);
+        ++count;
         return true;
     };
     const auto addStyle = [&](const std::string& declaration) {
@@ -635,7 +657,8 @@ MappedAttributes MapAttributes(const Element& element, std::string_view sourceNa
         }
         if (name == "xmlns" || name.starts_with("xmlns:"))
             continue;  // the writer declares the namespaces the document uses
-        const bool global = GlobalAttributes().Has(name) ||
+        const std::uint8_t kinds = KindsOf(name);
+        const bool global = (kinds & kGlobal) != 0 ||
                             (name.starts_with("aria-") && AriaAttributes().Has(name.substr(5))) ||
                             (name.starts_with("data-") && DataAttributeName(name.substr(5)) == name);
         const bool handler = name.size() > 2 && name.starts_with("on") &&
@@ -643,11 +666,16 @@ MappedAttributes MapAttributes(const Element& element, std::string_view sourceNa
         // An item's value numbers it: only the items of an ordered list have one.
         const bool own = !isFont && ListHas(element.attributes, name) &&
                          !(element.name == "li" && name == "value" && parent != "ol");
-        const std::optional<std::string> keyword = EnumeratedValue(element.name, name, value);
-        const bool fits = keyword && ValueFits(element.name, name, value) &&
+        std::optional<std::string> keyword;
+        if ((kinds & kEnumerated) != 0)
+            keyword = EnumeratedValue(element.name, name, value);
+        const bool fits = ((kinds & kEnumerated) == 0 || keyword) && ValueFits(element.name, name, value) &&
                           (name != "role" || RoleFits(element.name, value, attributes, parent));
         if ((global || own) && fits) {
-            if (!add(name, BooleanAttributes().Has(name) ? name : std::move(*keyword)))
+            const std::string_view kept = (kinds & kBoolean) != 0 ? std::string_view(name)
+                                          : keyword                 ? std::string_view(*keyword)
+                                                                    : std::string_view(value);
+            if (!add(name, kept))
                 ++mapped.renamed;
             continue;
         }
@@ -677,9 +705,14 @@ MappedAttributes MapAttributes(const Element& element, std::string_view sourceNa
             style += "; ";
         style += ownStyle;
     }
-    if (!style.empty())
-        mapped.attributes.emplace_back("style", style);
-    return mapped;
+    if (!style.empty()) {
+        if (count == written.size())
+            written.emplace_back();
+        written[count].first = "style";
+        written[count].second.assign(style);
+        ++count;
+    }
+    written.resize(count);
 }
 
 }  // namespace litgen::xhtml

@@ -82,6 +82,9 @@ struct MappedAttributes {
 // is kept as a "data-" attribute, as is any attribute it may not carry.
 MappedAttributes MapAttributes(const Element& element, std::string_view sourceName,
                                const std::vector<Attribute>& attributes, std::string_view parent = {});
+// The same into `mapped`, whose room (its attributes' strings included) is reused.
+void MapAttributes(const Element& element, std::string_view sourceName, const std::vector<Attribute>& attributes,
+                   std::string_view parent, MappedAttributes& mapped);
 
 // SVG and MathML inside a content document. An element of the language that the EPUB
 // checker's schema knows is kept with its attributes; other elements are left out (their
