@@ -158,17 +158,15 @@ std::vector<std::string_view> Tokens(std::string_view text) {
 // UTF-16 text in UTF-8, written into `out` (whose room is reused): ASCII, which names and
 // most text of pages are, is copied unit by unit, the rest is encoded.
 void AssignUtf8(std::string& out, std::u16string_view units) {
-    char16_t any = 0;
-    for (const char16_t unit : units)
-        any |= unit;
-    if (any >= 0x80) {
-        out = leaf::Utf16ToUtf8(units);
-        return;
-    }
     out.resize(units.size());
+    char16_t any = 0;
     char* to = out.data();
-    for (const char16_t unit : units)
+    for (const char16_t unit : units) {
+        any |= unit;
         *to++ = static_cast<char>(unit);
+    }
+    if (any >= 0x80)
+        out = leaf::Utf16ToUtf8(units);
 }
 
 void LowerAsciiInPlace(std::string& text) {
@@ -436,8 +434,9 @@ const Element* CXhtmlSerializer::Prepare(const Element* rule) {
             return rule->content == Content::Empty ? &kLineBreak : &litgen::xhtml::GenericInline();
         }
         // Nothing interactive may stand inside a link; an area only inside a map.
-        if ((InsideLink() && IsOneOf(rule->name, {"a", "button", "details", "embed", "iframe", "input", "label",
-                                                  "select", "textarea", "audio", "video"})) ||
+        if ((IsOneOf(rule->name, {"a", "button", "details", "embed", "iframe", "input", "label", "select", "textarea",
+                                  "audio", "video"}) &&
+             InsideLink()) ||
             (rule->name == "area" && !InsideElement("map"))) {
             ++m_changes.elements;
             return rule->content == Content::Empty ? &kLeftOut : &litgen::xhtml::GenericInline();
