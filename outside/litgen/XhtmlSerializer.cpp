@@ -155,18 +155,10 @@ std::vector<std::string_view> Tokens(std::string_view text) {
     return tokens;
 }
 
-// UTF-16 text in UTF-8, written into `out` (whose room is reused): ASCII, which names and
-// most text of pages are, is copied unit by unit, the rest is encoded.
+// UTF-16 text in UTF-8, written into `out`, whose room is reused from call to call.
 void AssignUtf8(std::string& out, std::u16string_view units) {
-    out.resize(units.size());
-    char16_t any = 0;
-    char* to = out.data();
-    for (const char16_t unit : units) {
-        any |= unit;
-        *to++ = static_cast<char>(unit);
-    }
-    if (any >= 0x80)
-        out = leaf::Utf16ToUtf8(units);
+    out.clear();
+    leaf::AppendUtf16AsUtf8(out, units);
 }
 
 void LowerAsciiInPlace(std::string& text) {
