@@ -9,6 +9,7 @@
 #include "common/ContentType.h"
 #include "platform/base/CString.h"
 #include "platform/base/Path.h"
+#include "platform/base/TextEncoding.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ CPathFact::Kind KindOf(const struct stat& status) {
 }
 
 }  // namespace
+
+CPathFact::~CPathFact() = default;
 
 CPathFacts::~CPathFacts() = default;
 
@@ -36,18 +39,30 @@ HRESULT CPathFacts::QueryInterface(REFIID riid, void** object) {
 }
 
 const CPathFact& CPathFacts::Look(std::string_view path) {
+    Shard& shard = m_shards[TextHash()(path) % kShards];
     Slot<CPathFact>* slot = nullptr;
     {
-        std::lock_guard lock(m_mutex);
-        auto& placed = m_facts[std::string(path)];
-        if (!placed)
-            placed = std::make_unique<Slot<CPathFact>>();
-        slot = placed.get();
+        std::lock_guard lock(shard.mutex);
+        auto found = shard.facts.find(path);
+        if (found == shard.facts.end())
+            found = shard.facts.try_emplace(std::string(path), std::make_unique<Slot<CPathFact>>()).first;
+        slot = found->second.get();
     }
     // Learning a path looks up only shorter paths (its folders), so no thread waits for a
     // path it is learning itself.
-    std::call_once(slot->learnt, [&] { slot->value = Learn(path); });
+    slot->learnt.Call([&] { slot->value = Learn(path); });
     return *slot->value;
+}
+
+const CPageReading& CPathFacts::ReadPage(const CPathFact& page, const std::function<CPageReading()>& read) {
+    if (const CPageReading* kept = page.Reading())
+        return *kept;
+    page.m_read.Call([&] {
+        ++m_pageReadings;
+        page.m_readingKept = std::make_unique<const CPageReading>(read());
+        page.m_reading.store(page.m_readingKept.get(), std::memory_order_release);
+    });
+    return *page.Reading();
 }
 
 std::unique_ptr<CPathFact> CPathFacts::Learn(std::string_view path) {
@@ -111,7 +126,12 @@ std::unique_ptr<CPathFact> CPathFacts::Learn(std::string_view path) {
         }
     }
     fact->key = fact->onDisk.empty() ? leaf::ToLowerAscii(fact->path) : fact->onDisk;
+    {
+        std::lock_guard lock(m_mutex);
+        fact->keyNumber = m_keyNumbers.try_emplace(fact->key, static_cast<uint32_t>(m_keyNumbers.size())).first->second;
+    }
     fact->htmlPage = ContentTypeOf(fact->Entered()).CompareNoCase("text/html") == 0;
+    fact->enteredWide = leaf::Utf8ToUtf16(fact->Entered());
     return fact;
 }
 
@@ -119,12 +139,12 @@ std::vector<std::string> CPathFacts::NamesLike(const std::string& folder, std::s
     Slot<Listing>* slot = nullptr;
     {
         std::lock_guard lock(m_mutex);
-        auto& placed = m_listings[folder];
-        if (!placed)
-            placed = std::make_unique<Slot<Listing>>();
-        slot = placed.get();
+        auto found = m_listings.find(folder);
+        if (found == m_listings.end())
+            found = m_listings.try_emplace(folder, std::make_unique<Slot<Listing>>()).first;
+        slot = found->second.get();
     }
-    std::call_once(slot->learnt, [&] {
+    slot->learnt.Call([&] {
         auto read = std::make_unique<Listing>();
         ++m_folderListings;
         if (DIR* dir = opendir(folder.c_str())) {
@@ -141,18 +161,6 @@ std::vector<std::string> CPathFacts::NamesLike(const std::string& folder, std::s
     });
     auto found = slot->value->names.find(leaf::ToLowerAscii(std::string(name)));
     return found == slot->value->names.end() ? std::vector<std::string>() : found->second;
-}
-
-const CPageLinks* CPathFacts::FindPageLinks(std::string_view openedAs) {
-    std::lock_guard lock(m_mutex);
-    auto found = m_pageLinks.find(std::string(openedAs));
-    return found == m_pageLinks.end() ? nullptr : found->second.get();
-}
-
-const CPageLinks* CPathFacts::KeepPageLinks(std::string_view openedAs, CPageLinks links) {
-    auto kept = std::make_unique<CPageLinks>(std::move(links));
-    std::lock_guard lock(m_mutex);
-    return m_pageLinks.try_emplace(std::string(openedAs), std::move(kept)).first->second.get();
 }
 
 CString CPathFacts::ContentTypeOf(std::string_view name) {

@@ -13,7 +13,10 @@
 // step's link mapping; a filter whose host has none keeps one for its own call. Files are
 // taken to stay as they are while the run lasts; the facts are dropped with it.
 
+#include <array>
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,31 +24,60 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/OnceFlag.h"
 #include "platform/base/CString.h"
 #include "platform/com/Unknown.h"
 
 inline constexpr IID IID_IPathFacts = leaf::MakeGuid("{A94B1CDD-4059-4DFB-A8A8-E388EBA978BF}");
 
-// What is at one path. A fact never changes once made.
+struct CPageReading;
+
+// What is at one path. A fact never changes once made; only the reading of the page at
+// its path is added to it once, when a thread first reads the page (IPathFacts::ReadPage).
 struct CPathFact {
     enum class Kind { None, File, Folder, Other };
+
+    CPathFact() = default;
+    CPathFact(const CPathFact&) = delete;
+    CPathFact& operator=(const CPathFact&) = delete;
+    ~CPathFact();
 
     std::string path;    // as it was looked up
     std::string onDisk;  // the name found there: the exact name first, else the first in sorted
                          // order that matches without regard to ASCII case; empty when none
     std::string key;     // onDisk, else path lower-cased: one key per file, as the package keys it
+    uint32_t keyNumber = 0;  // the key's number among the facts' keys (0, 1, 2, ... in the order
+                             // first learnt): facts with one key have one number
     Kind kind = Kind::None;  // what onDisk is, symbolic links followed: a link to nothing is None
     std::string realPath;    // onDisk with every symbolic link resolved; empty when kind is None
     bool htmlPage = false;   // its content type is text/html
+    std::u16string enteredWide;  // Entered() in UTF-16, as paths cross the filter interface
 
     // The name to report: the spelling on disk, else the path as looked up.
     const std::string& Entered() const { return onDisk.empty() ? path : onDisk; }
     // Something that can be read as a file is there (a folder is not).
     bool IsFile() const { return kind == Kind::File || kind == Kind::Other; }
+    // What reading the page at `path` found; null while no thread has read it.
+    const CPageReading* Reading() const { return m_reading.load(std::memory_order_acquire); }
+
+private:
+    friend class CPathFacts;
+    // The reading, added through the const facts that Look hands out.
+    mutable COnceFlag m_read;
+    mutable std::unique_ptr<const CPageReading> m_readingKept;
+    mutable std::atomic<const CPageReading*> m_reading{nullptr};  // m_readingKept, once complete
 };
 
 // The link targets of a page, resolved: each target once, in the order first met.
 using CPageLinks = std::vector<const CPathFact*>;
+
+// What reading a page found: its links, and the units of progress the reading reported in
+// the order it reported them, so that a walk that starts at a page read before reports the
+// same progress without reading it again.
+struct CPageReading {
+    CPageLinks links;
+    std::vector<LONG> progress;
+};
 
 struct IPathFacts : IUnknown {
     static constexpr const IID& kIid = IID_IPathFacts;
@@ -54,11 +86,11 @@ struct IPathFacts : IUnknown {
     // looked up on disk; any other (a web address) is nothing there. The reference stays
     // valid as long as the facts do.
     virtual const CPathFact& Look(std::string_view path) = 0;
-    // The links kept for the page read under `openedAs`; null when none were kept.
-    virtual const CPageLinks* FindPageLinks(std::string_view openedAs) = 0;
-    // Keeps the links of the page read under `openedAs` and returns the links kept for it
-    // (those of an earlier call when two threads read the page at once).
-    virtual const CPageLinks* KeepPageLinks(std::string_view openedAs, CPageLinks links) = 0;
+    // What reading the page at a fact's path found (the fact one of these facts' Look
+    // gave): the reading kept, else what `read` answers, kept for every later asker. Each
+    // page is read once: a thread that asks while another reads it waits for that reading.
+    // `read` may Look paths up but must not read another page.
+    virtual const CPageReading& ReadPage(const CPathFact& page, const std::function<CPageReading()>& read) = 0;
 
 protected:
     ~IPathFacts() = default;
@@ -78,8 +110,7 @@ public:
     ULONG Release() override { return 1; }
 
     const CPathFact& Look(std::string_view path) override;
-    const CPageLinks* FindPageLinks(std::string_view openedAs) override;
-    const CPageLinks* KeepPageLinks(std::string_view openedAs, CPageLinks links) override;
+    const CPageReading& ReadPage(const CPathFact& page, const std::function<CPageReading()>& read) override;
 
     // The content type of a name (GetContentType), taken from the registry at most once
     // per extension for the facts' length: a book's pages link to thousands of files of
@@ -90,6 +121,8 @@ public:
     // whose names were listed.
     size_t GetStatusReads() const { return m_statusReads.load(); }
     size_t GetFolderListings() const { return m_folderListings.load(); }
+    // The pages read so far (ReadPage calls that read).
+    size_t GetPageReadings() const { return m_pageReadings.load(); }
 
 private:
     struct Listing {
@@ -100,7 +133,7 @@ private:
     // there while any other that asks meanwhile waits for it, so nothing is read twice.
     template <class Learnt>
     struct Slot {
-        std::once_flag learnt;
+        COnceFlag learnt;
         std::unique_ptr<Learnt> value;
     };
     // The fact of an absolute path, read from disk (outside the lock).
@@ -109,11 +142,28 @@ private:
     // case, in sorted order.
     std::vector<std::string> NamesLike(const std::string& folder, std::string_view name);
 
-    std::mutex m_mutex;
-    std::unordered_map<std::string, std::unique_ptr<Slot<CPathFact>>> m_facts;
-    std::unordered_map<std::string, std::unique_ptr<Slot<Listing>>> m_listings;
-    std::unordered_map<std::string, std::unique_ptr<CPageLinks>> m_pageLinks;
-    std::unordered_map<std::string, CString> m_contentTypes;  // lower-cased extension -> type
+    // Text keys found by any std::string_view, so that looking up a known path builds no
+    // string.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    template <class Value>
+    using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+    // The facts are spread over shards by the hash of their paths, each with its own lock,
+    // so that the threads of a run seldom wait for one another to look a path up.
+    struct Shard {
+        std::mutex mutex;
+        TextMap<std::unique_ptr<Slot<CPathFact>>> facts;
+    };
+    static constexpr size_t kShards = 64;
+
+    std::array<Shard, kShards> m_shards;
+    std::mutex m_mutex;  // the listings, key numbers and content types (each learnt once)
+    TextMap<std::unique_ptr<Slot<Listing>>> m_listings;
+    TextMap<uint32_t> m_keyNumbers;
+    TextMap<CString> m_contentTypes;  // lower-cased extension -> type
     std::atomic<size_t> m_statusReads{0};
     std::atomic<size_t> m_folderListings{0};
+    std::atomic<size_t> m_pageReadings{0};
 };

@@ -123,9 +123,19 @@ CString CHtmlFilter::ResolveTarget(const CString& folder, const CString& target)
     return path;
 }
 
+namespace {
+
+// Whether the walk's mapping names another place for a path: it lies below the source's
+// folder and a mapping folder is given.
+bool IsMapped(std::string_view path, const CHtmlFilter::WalkScope& scope) {
+    return !scope.mapping.IsEmpty() && path.size() > static_cast<size_t>(scope.sourceFolder.GetLength()) &&
+           leaf::path::IsUnderFolder(scope.sourceFolder.str(), path, true);
+}
+
+}  // namespace
+
 CString CHtmlFilter::MappedPath(const CString& path, const WalkScope& scope) {
-    if (scope.mapping.IsEmpty() || path.GetLength() <= scope.sourceFolder.GetLength() ||
-        !leaf::path::IsUnderFolder(scope.sourceFolder.str(), path.str(), true))
+    if (!IsMapped(path.str(), scope))
         return path;
     CString rest = path.Mid(scope.sourceFolder.GetLength());
     rest.TrimLeft("/");
@@ -135,65 +145,72 @@ CString CHtmlFilter::MappedPath(const CString& path, const WalkScope& scope) {
 bool CHtmlFilter::IsInBook(const CPathFact& page, const WalkScope& scope) {
     if (scope.bookFolder.IsEmpty())
         return true;
-    const CString mapped = MappedPath(CString(page.Entered()), scope);
-    if (!leaf::path::IsUnderFolder(scope.bookFolder.str(), mapped.str(), true))
+    const std::string& entered = page.Entered();
+    if (IsMapped(entered, scope)) {
+        const CString mapped = MappedPath(CString(entered), scope);
+        if (!leaf::path::IsUnderFolder(scope.bookFolder.str(), mapped.str(), true))
+            return false;
+        if (mapped.str() != entered)
+            return true;  // it stands for a file of the book's folder
+    } else if (!leaf::path::IsUnderFolder(scope.bookFolder.str(), entered, true)) {
         return false;
-    if (mapped.str() != page.Entered())
-        return true;  // it stands for a file of the book's folder
+    }
     // A symbolic link in the folder that leads out of it leads out of the book.
-    const CPathFact& folder = scope.facts.Look(scope.bookFolder.str());
-    return page.realPath.empty() || folder.realPath.empty() ||
-           leaf::path::IsUnderFolder(folder.realPath, page.realPath);
+    const std::string& folderRealPath = scope.bookFolderFact->realPath;
+    return page.realPath.empty() || folderRealPath.empty() || leaf::path::IsUnderFolder(folderRealPath, page.realPath);
 }
 
-CHtmlFilter::WalkResult CHtmlFilter::WalkLinks(const CString& path, int depth, CLinkedPaths& seen,
+CPageReading CHtmlFilter::ReadPage(const std::string& path, IPathFacts& facts) {
+    CPageReading reading;
+    std::vector<CString> targets;
+    CLinkCollector collector;
+    const CString page(path);
+    collector.Run(page, targets, reading.progress);
+    const CString folder = FolderOf(page);
+    std::unordered_set<const CPathFact*> once;
+    for (const CString& target : targets) {
+        const CPathFact& fact = facts.Look(ResolveTarget(folder, target).str());
+        if (once.insert(&fact).second)
+            reading.links.push_back(&fact);
+    }
+    return reading;
+}
+
+CHtmlFilter::WalkResult CHtmlFilter::WalkLinks(const CPathFact& page, int depth, CLinkedPaths& seen,
                                                 WalkScope& scope) {
-    IPathFacts& facts = scope.facts;
-    seen.MarkOpened(facts.Look(path.str()));
-    // The source itself is always read, since reading it is what its progress counts; a
-    // linked page is read and its links resolved once per preparation, by whichever walk
-    // meets it first.
-    const bool reportsProgress = depth == m_walkLinkLevel;
-    const CPageLinks* links = facts.FindPageLinks(path.str());
-    if (reportsProgress || links == nullptr) {
-        std::vector<CString> targets;
-        CLinkCollector collector(reportsProgress ? &CHtmlFilter::ReportProgress : nullptr, scope.host);
-        // A page whose links another walk has resolved is read for its progress alone.
-        if (links == nullptr)
-            collector.Run(path, targets);
-        else
-            collector.ReadForProgress(path);
-        if (collector.WasStopped())
-            return WalkResult::Aborted;
-        if (links == nullptr) {
-            const CString folder = FolderOf(path);
-            CPageLinks resolved;
-            std::unordered_set<const CPathFact*> once;
-            for (const CString& target : targets) {
-                const CPathFact& fact = facts.Look(ResolveTarget(folder, target).str());
-                if (once.insert(&fact).second)
-                    resolved.push_back(&fact);
-            }
-            links = facts.KeepPageLinks(path.str(), std::move(resolved));
-        }
+    seen.MarkOpened(page);
+    // A page is read and its links resolved once per preparation, by whichever walk meets it
+    // first; the walk from the page itself reports the progress of that reading as its own.
+    const CPageReading* reading = page.Reading();
+    if (reading == nullptr)
+        reading = &scope.facts.ReadPage(page, [&] { return ReadPage(page.path, scope.facts); });
+    if (depth == m_walkLinkLevel) {
+        for (const LONG units : reading->progress)
+            if (!ReportProgress(units, scope.host))
+                return WalkResult::Aborted;
     }
 
     // Each file once per walk: asked before anything else is done with it.
+    if (depth < 2) {
+        for (const CPathFact* fact : reading->links)
+            seen.Add(*fact);
+        return WalkResult::Done;
+    }
     std::vector<const CPathFact*> fresh;
-    for (const CPathFact* fact : *links)
+    for (const CPathFact* fact : reading->links)
         if (seen.Add(*fact))
             fresh.push_back(fact);
-
-    if (depth >= 2) {
-        for (const CPathFact* page : fresh) {
-            // Only pages of this machine are opened (a web address is no file here), and
-            // of those only the book's own.
-            if (!page->htmlPage || !leaf::path::IsAbsolute(page->Entered()) || !IsInBook(*page, scope) ||
-                !seen.MarkOpened(*page))
-                continue;
-            if (WalkLinks(CString(page->Entered()), depth - 1, seen, scope) == WalkResult::Aborted)
-                return WalkResult::Aborted;
-        }
+    for (const CPathFact* linked : fresh) {
+        // Only pages of this machine are opened (a web address is no file here), and of
+        // those only the book's own.
+        if (!linked->htmlPage || !leaf::path::IsAbsolute(linked->Entered()) || !IsInBook(*linked, scope) ||
+            !seen.MarkOpened(*linked))
+            continue;
+        // The page is read under its name on disk, which is mostly the name it was looked
+        // up by.
+        const CPathFact& opened = linked->Entered() == linked->path ? *linked : scope.facts.Look(linked->Entered());
+        if (WalkLinks(opened, depth - 1, seen, scope) == WalkResult::Aborted)
+            return WalkResult::Aborted;
     }
     return WalkResult::Done;
 }
@@ -217,9 +234,11 @@ HRESULT CHtmlFilter::Prepare(LPCOLESTR sourcePath, LPCOLESTR mappingFolder, IFil
         if (mapping.GetLength() > 1 && mapping[mapping.GetLength() - 1] == '/')
             mapping = mapping.Left(mapping.GetLength() - 1);
         WalkScope scope{facts, host, BookFolderOf(*host), slash >= 0 ? source.Left(slash + 1) : source, mapping};
+        if (!scope.bookFolder.IsEmpty())
+            scope.bookFolderFact = &facts.Look(scope.bookFolder.str());
 
         CLinkedPaths seen;
-        if (WalkLinks(source, m_walkLinkLevel, seen, scope) == WalkResult::Aborted)
+        if (WalkLinks(facts.Look(source.str()), m_walkLinkLevel, seen, scope) == WalkResult::Aborted)
             return E_ABORT;
 
         for (const CPathFact* fact : seen.GetPaths()) {
@@ -227,9 +246,13 @@ HRESULT CHtmlFilter::Prepare(LPCOLESTR sourcePath, LPCOLESTR mappingFolder, IFil
             // file the book could hold, nor a missing one: the compiler writes it as text.
             if (fact->kind == CPathFact::Kind::Folder)
                 continue;
-            const CString path(fact->Entered());
+            // The facts keep each path's UTF-16 spelling: most files are reported by many
+            // pages.
             const HRESULT added =
-                host->AddDependency(ToWide(path).c_str(), ToWide(MappedPath(path, scope)).c_str());
+                IsMapped(fact->Entered(), scope)
+                    ? host->AddDependency(fact->enteredWide.c_str(),
+                                          ToWide(MappedPath(CString(fact->Entered()), scope)).c_str())
+                    : host->AddDependency(fact->enteredWide.c_str(), fact->enteredWide.c_str());
             if (FAILED(added))
                 return added;
         }

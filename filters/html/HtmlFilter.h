@@ -48,11 +48,12 @@ public:
         CString bookFolder;    // the host's source folder
         CString sourceFolder;  // the source's own folder, with its '/'
         CString mapping;       // the mapping folder, without a trailing '/'
+        const CPathFact* bookFolderFact = nullptr;  // the book folder's; null without one
     };
-    // Collects the link targets of the page opened as `path` into `seen`, and opens the
+    // Collects the link targets of the page read at `page`'s path into `seen`, and opens the
     // linked pages of the book while depth is 2 or more. Progress is reported for the
     // source itself only (depth equal to WalkLinkLevel).
-    WalkResult WalkLinks(const CString& path, int depth, CLinkedPaths& seen, WalkScope& scope);
+    WalkResult WalkLinks(const CPathFact& page, int depth, CLinkedPaths& seen, WalkScope& scope);
 
     // The name under which a file is reported: below the source's folder, the same place
     // below the mapping folder when there is one.
@@ -62,6 +63,9 @@ public:
     // reported (the host lists it as an outside file) but not read: it is no part of the
     // book, and neither is what only it links to. Without a book folder every page belongs.
     static bool IsInBook(const CPathFact& page, const WalkScope& scope);
+    // What reading the page at `path` finds: its link targets resolved (each once, in the
+    // order first met) and the progress of the reading.
+    static CPageReading ReadPage(const std::string& path, IPathFacts& facts);
 
     // A link target as a full path: "file:" links lose their scheme, '\' becomes '/',
     // a relative target is taken from `folder`, and "x/../" and "/./" are folded.

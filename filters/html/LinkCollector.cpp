@@ -62,10 +62,8 @@ bool MayNameFiles(std::u16string_view attributes) {
 
 }  // namespace
 
-CLinkCollector::CLinkCollector(ProgressFunction progress, IFilterHost* host)
-    : m_progress(progress),
-      m_host(host),
-      m_companionRelations{u"file-list", u"edit-time-data", u"ole-object-data", u"original-file", u"main-file",
+CLinkCollector::CLinkCollector()
+    : m_companionRelations{u"file-list", u"edit-time-data", u"ole-object-data", u"original-file", u"main-file",
                            u"preview"} {
     // Only the text of style elements is read character by character.
     SetCharReportStates(stateStyle);
@@ -73,47 +71,40 @@ CLinkCollector::CLinkCollector(ProgressFunction progress, IFilterHost* host)
 
 CLinkCollector::~CLinkCollector() = default;
 
-void CLinkCollector::Run(const CString& path, std::vector<CString>& targets) { Read(path, &targets); }
-
-void CLinkCollector::ReadForProgress(const CString& path) { Read(path, nullptr); }
-
-void CLinkCollector::Read(const CString& path, std::vector<CString>* targets) {
-    m_targets = targets;
+void CLinkCollector::Run(const CString& path, std::vector<CString>& targets, std::vector<LONG>& progress) {
+    m_targets = &targets;
+    m_progress = &progress;
     m_reported = 0;
-    m_stopped = false;
     m_styleText.clear();
     ParseFile(path.str());  // a file that cannot be read simply has no links
     AddStyleTargets(m_styleText);  // a style element the file left open
     m_styleText.clear();
-    m_targets = nullptr;
 
     CFileStatus status;
-    if (m_progress != nullptr && CFile::GetStatus(path.c_str(), status)) {
-        LONGLONG rest = static_cast<LONGLONG>(status.m_size) - m_reported;
-        if (rest > 0 && !m_stopped)
+    if (CFile::GetStatus(path.c_str(), status)) {
+        const LONGLONG rest = static_cast<LONGLONG>(status.m_size) - m_reported;
+        if (rest > 0)
             Report(rest);
     }
+    m_targets = nullptr;
+    m_progress = nullptr;
 }
 
-BOOL CLinkCollector::Report(LONGLONG units) {
+void CLinkCollector::Report(LONGLONG units) {
     const LONGLONG most = std::numeric_limits<LONG>::max();
     m_reported += units;
-    // Units beyond what one call can carry go in several calls.
+    // Units beyond what one step can carry go in several steps.
     while (units > 0) {
-        LONG step = static_cast<LONG>(std::min(units, most));
-        if (!m_progress(step, m_host)) {
-            m_stopped = true;
-            return FALSE;
-        }
+        const LONG step = static_cast<LONG>(std::min(units, most));
+        m_progress->push_back(step);
         units -= step;
     }
-    return TRUE;
 }
 
 BOOL CLinkCollector::OnWord(std::u16string_view, WORD, int, int, int, LONGLONG, LONGLONG position) {
-    if (m_progress == nullptr || position < m_reported + kProgressStep)
-        return TRUE;
-    return Report(position - m_reported);
+    if (position >= m_reported + kProgressStep)
+        Report(position - m_reported);
+    return TRUE;
 }
 
 WORD CLinkCollector::GetRawContentMask() {
@@ -126,7 +117,7 @@ CLinkCollector::String CLinkCollector::FormatRawEndTag(WORD state) {
 
 BOOL CLinkCollector::OnChar(char16_t ch, WORD state, int) {
     // The text of a style element, for the files its rules name.
-    if ((state & stateStyle) != 0 && (state & stateInTag) == 0 && m_targets != nullptr)
+    if ((state & stateStyle) != 0 && (state & stateInTag) == 0)
         m_styleText.push_back(ch);
     return TRUE;
 }
@@ -136,7 +127,7 @@ BOOL CLinkCollector::OnTag(std::u16string_view tagName, std::u16string_view attr
         AddStyleTargets(m_styleText);
         m_styleText.clear();
     }
-    if (endTag || attributes.empty() || m_targets == nullptr)
+    if (endTag || attributes.empty())
         return TRUE;
     // A meta tag is read whole for the generator it may name.
     const bool meta = !m_officeDocument && leaf::EqualsNoCase(tagName, u"meta");
@@ -175,7 +166,7 @@ BOOL CLinkCollector::OnTag(std::u16string_view tagName, std::u16string_view attr
 }
 
 void CLinkCollector::AddStyleTargets(std::u16string_view css) {
-    if (css.empty() || m_targets == nullptr)
+    if (css.empty())
         return;
     for (const std::string& url : leaf::FindStyleSheetUrls(leaf::Utf16ToUtf8(css)))
         AddTarget(CString(url));

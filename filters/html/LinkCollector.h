@@ -9,8 +9,9 @@
 // beside a page it saved (file list, edit-time data, preview, ...) are left out, since
 // they are no part of the document.
 //
-// The collector reports the file's size as progress while it reads, when it was given a
-// progress function.
+// The collector also notes the progress that reading the file makes: a step each time the
+// scan has moved on by 100 bytes or more (at the end of a word), then the rest of the file's
+// size, so that a walk can report it for the page whenever it needs to.
 
 #include <set>
 #include <string>
@@ -23,24 +24,16 @@
 
 class CLinkCollector : public CMarkupParserW {
 public:
-    // Answers FALSE to stop the parse; the host may be null.
-    using ProgressFunction = BOOL (*)(LONG units, IFilterHost* host);
-
-    // Both may be null: then no progress is reported.
-    CLinkCollector(ProgressFunction progress, IFilterHost* host);
+    CLinkCollector();
     ~CLinkCollector() override;
 
-    // Appends the link targets of the file (an 8-bit path) to targets, in document order.
-    // A file that cannot be read contributes nothing.
-    void Run(const CString& path, std::vector<CString>& targets);
-    // Reads the file for its progress alone, as Run does, collecting no link.
-    void ReadForProgress(const CString& path);
+    // Appends the link targets of the file (an 8-bit path) to targets, in document order,
+    // and the units of progress its reading made to progress. A file that cannot be read
+    // contributes nothing.
+    void Run(const CString& path, std::vector<CString>& targets, std::vector<LONG>& progress);
 
     // The file was made by an Office word processor (its Generator meta tag says so).
     BOOL IsOfficeDocument() const { return m_officeDocument; }
-
-    // The progress function asked to stop during the last Run.
-    bool WasStopped() const { return m_stopped; }
 
 protected:
     BOOL OnWord(std::u16string_view word, WORD state, int line, int paragraph, int wordNumber,
@@ -56,8 +49,6 @@ protected:
     String FormatRawEndTag(WORD state) override;
 
 private:
-    // Run, with the targets to append to (null: none are collected).
-    void Read(const CString& path, std::vector<CString>* targets);
     // Marks the file as made by an Office word processor when the meta tag's items name
     // such a generator.
     void CheckGenerator(const std::vector<std::u16string>& items);
@@ -66,12 +57,11 @@ private:
     void AddTarget(const CString& value);
     // The targets of the url(...) references in style-sheet text.
     void AddStyleTargets(std::u16string_view css);
-    BOOL Report(LONGLONG units);
+    // Notes progress by `units`, in steps that each fit a LONG.
+    void Report(LONGLONG units);
 
-    ProgressFunction m_progress;
-    IFilterHost* m_host;
     LONGLONG m_reported = 0;
-    bool m_stopped = false;
+    std::vector<LONG>* m_progress = nullptr;  // those of the Run going on
     std::vector<CString>* m_targets = nullptr;
     BOOL m_officeDocument = FALSE;
     std::set<std::u16string> m_companionRelations;

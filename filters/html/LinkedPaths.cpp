@@ -1,10 +1,12 @@
 #include "filters/html/LinkedPaths.h"
 
-bool CLinkedPaths::Add(const CPathFact& fact) {
-    if (!m_keys.insert(fact.key).second)
+#include <algorithm>
+
+bool CLinkedPaths::Mark(uint32_t keyNumber, uint8_t mark) {
+    if (keyNumber >= m_marks.size())
+        m_marks.resize(std::max<size_t>(keyNumber + 1, m_marks.size() * 2));
+    if ((m_marks[keyNumber] & mark) != 0)
         return false;
-    m_paths.push_back(&fact);
+    m_marks[keyNumber] |= mark;
     return true;
 }
-
-bool CLinkedPaths::MarkOpened(const CPathFact& page) { return m_opened.insert(page.key).second; }

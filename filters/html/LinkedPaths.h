@@ -5,10 +5,10 @@
 // the spelling found there (an exact name wins, so "FAQ.html" and "faq.html" are two
 // files when both exist); any other path is keyed without regard to case and kept as
 // the link wrote it. The set also remembers which pages the walk has opened, so that no
-// page is read twice. It holds the facts of the preparation, not copies of them.
+// page is read twice. It holds the facts of the preparation, not copies of them, and tells
+// their keys apart by the numbers the facts gave them.
 
-#include <string_view>
-#include <unordered_set>
+#include <cstdint>
 #include <vector>
 
 #include "common/PathFacts.h"
@@ -16,16 +16,25 @@
 class CLinkedPaths {
 public:
     // Enters a resolved link target; true when it was new.
-    bool Add(const CPathFact& fact);
+    bool Add(const CPathFact& fact) {
+        if (!Mark(fact.keyNumber, kAdded))
+            return false;
+        m_paths.push_back(&fact);
+        return true;
+    }
 
     // True the first time a page is named (letter case aside), false afterwards.
-    bool MarkOpened(const CPathFact& page);
+    bool MarkOpened(const CPathFact& page) { return Mark(page.keyNumber, kOpened); }
 
     // Every path entered, in the order of entry.
     const std::vector<const CPathFact*>& GetPaths() const { return m_paths; }
 
 private:
-    std::unordered_set<std::string_view> m_keys;  // views of the facts' keys
+    static constexpr uint8_t kAdded = 1;
+    static constexpr uint8_t kOpened = 2;
+    // Sets a mark of a key; true when it was not set yet.
+    bool Mark(uint32_t keyNumber, uint8_t mark);
+
+    std::vector<uint8_t> m_marks;  // by key number: kAdded and kOpened
     std::vector<const CPathFact*> m_paths;
-    std::unordered_set<std::string_view> m_opened;
 };

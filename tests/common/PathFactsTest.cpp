@@ -3,6 +3,8 @@
 // its key; each path read once, each folder listed once, each extension's content type
 // read from the registry once.
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <latch>
@@ -98,16 +100,81 @@ TEST(PathFactsCostTest, ManyMissingNamesInAFolderListItOnce) {
     EXPECT_EQ(Kind::Folder, book.kind);
 }
 
-TEST(PathFactsCostTest, PageLinksAreKeptOnceAndFoundAgain) {
+// Threads that ask for one page's reading at once share one reading of it, kept with the
+// page's fact.
+TEST(PathFactsCostTest, APageIsReadOnceHoweverManyThreadsAskAtOnce) {
     CPathFacts facts;
-    EXPECT_EQ(nullptr, facts.FindPageLinks("/book/a.html"));
+    const CPathFact& page = facts.Look("/book/a.html");
     const CPathFact& target = facts.Look("mailto:someone");
-    const CPageLinks* kept = facts.KeepPageLinks("/book/a.html", {&target});
-    ASSERT_NE(nullptr, kept);
-    EXPECT_EQ(kept, facts.FindPageLinks("/book/a.html"));
-    // A second reader of the same page gets the links kept first.
-    EXPECT_EQ(kept, facts.KeepPageLinks("/book/a.html", {}));
-    EXPECT_EQ(1u, kept->size());
+    EXPECT_EQ(nullptr, page.Reading());
+    std::atomic<int> readings{0};
+    const auto read = [&] {
+        ++readings;
+        // Long enough for the other threads to ask while it reads.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return CPageReading{{&target}, {100, 7}};
+    };
+    std::latch start(8);
+    std::vector<const CPageReading*> got(8);
+    std::vector<std::thread> threads;
+    for (size_t thread = 0; thread < got.size(); ++thread)
+        threads.emplace_back([&, thread] {
+            start.arrive_and_wait();
+            got[thread] = &facts.ReadPage(page, read);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(1, readings.load());
+    EXPECT_EQ(1u, facts.GetPageReadings());
+    for (const CPageReading* reading : got)
+        EXPECT_EQ(page.Reading(), reading);
+    ASSERT_NE(nullptr, page.Reading());
+    EXPECT_EQ(CPageLinks{&target}, page.Reading()->links);
+    EXPECT_EQ((std::vector<LONG>{100, 7}), page.Reading()->progress);
+    // Another spelling of the page is another path, read on its own.
+    EXPECT_EQ(nullptr, facts.Look("/book/A.html").Reading());
+}
+
+// Spellings that name one file (or one missing name, or one web address) share one key
+// and so one key number, also when threads meet them at once; other files have others.
+TEST(PathFactsCostTest, SpellingsOfOneFileMetByThreadsAtOnceShareOneKeyNumber) {
+    leaf::test::TempFolder folder;
+    folder.WriteFile("Book/Page.html", "x");
+    folder.WriteFile("Book/page2.html", "x");
+    folder.WriteFile("Book/FAQ.html", "x");
+    folder.WriteFile("Book/faq.html", "x");
+    const std::vector<std::vector<std::string>> groups = {
+        {"Book/Page.html", "book/PAGE.HTML", "Book/page.html", "BOOK/Page.html"},
+        {"Book/page2.html", "Book/PAGE2.html"},
+        // An exact name wins; another spelling takes the first name in sorted order.
+        {"Book/FAQ.html", "Book/Faq.html"},
+        {"Book/faq.html"},
+        {"Book/Gone.html", "book/gone.HTML", "BOOK/GONE.HTML"},
+        {"@HTTP://Example.org/A.html", "@http://example.org/a.html"},
+    };
+    std::vector<std::string> paths;
+    std::vector<size_t> groupOf;
+    for (size_t group = 0; group < groups.size(); ++group)
+        for (const std::string& spelling : groups[group]) {
+            paths.push_back(spelling[0] == '@' ? spelling.substr(1) : folder / spelling);
+            groupOf.push_back(group);
+        }
+    CPathFacts facts;
+    std::latch start(8);
+    std::vector<std::thread> threads;
+    for (size_t thread = 0; thread < 8; ++thread)
+        threads.emplace_back([&, thread] {
+            start.arrive_and_wait();
+            // Each thread meets the spellings in another order.
+            for (size_t i = 0; i < paths.size(); ++i)
+                facts.Look(paths[(i + thread * 3) % paths.size()]);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (size_t i = 0; i < paths.size(); ++i)
+        for (size_t j = 0; j < paths.size(); ++j)
+            EXPECT_EQ(groupOf[i] == groupOf[j], facts.Look(paths[i]).keyNumber == facts.Look(paths[j]).keyNumber)
+                << paths[i] << " and " << paths[j];
 }
 
 // Threads that ask for the same paths at once share one reading of each: as many reads
