@@ -28,6 +28,17 @@ public:
         }
     }
 
+    // Runs `learn` when nobody ran it or runs it now, and answers true; answers false at
+    // once otherwise.
+    template <class Learn>
+    bool TryCall(Learn&& learn) {
+        int state = kNew;
+        if (!m_state.compare_exchange_strong(state, kLearning, std::memory_order_acquire))
+            return false;
+        Run(learn);
+        return true;
+    }
+
 private:
     enum : int { kNew, kLearning, kAwaited, kDone };
 

@@ -57,12 +57,19 @@ const CPathFact& CPathFacts::Look(std::string_view path) {
 const CPageReading& CPathFacts::ReadPage(const CPathFact& page, const std::function<CPageReading()>& read) {
     if (const CPageReading* kept = page.Reading())
         return *kept;
-    page.m_read.Call([&] {
-        ++m_pageReadings;
-        page.m_readingKept = std::make_unique<const CPageReading>(read());
-        page.m_reading.store(page.m_readingKept.get(), std::memory_order_release);
-    });
+    page.m_read.Call([&] { KeepReading(page, read()); });
     return *page.Reading();
+}
+
+void CPathFacts::ReadPageAhead(const CPathFact& page, const std::function<CPageReading()>& read) {
+    if (page.Reading() == nullptr)
+        page.m_read.TryCall([&] { KeepReading(page, read()); });
+}
+
+void CPathFacts::KeepReading(const CPathFact& page, CPageReading reading) {
+    ++m_pageReadings;
+    page.m_readingKept = std::make_unique<const CPageReading>(std::move(reading));
+    page.m_reading.store(page.m_readingKept.get(), std::memory_order_release);
 }
 
 std::unique_ptr<CPathFact> CPathFacts::Learn(std::string_view path) {

@@ -91,6 +91,11 @@ struct IPathFacts : IUnknown {
     // page is read once: a thread that asks while another reads it waits for that reading.
     // `read` may Look paths up but must not read another page.
     virtual const CPageReading& ReadPage(const CPathFact& page, const std::function<CPageReading()>& read) = 0;
+    // Reads the page now, as ReadPage does, when no thread has read it or is reading it;
+    // returns at once otherwise. Threads that walk through the same pages at once read the
+    // pages they are about to open this way first, and so share the reading out instead of
+    // waiting for one another.
+    virtual void ReadPageAhead(const CPathFact& page, const std::function<CPageReading()>& read) = 0;
 
 protected:
     ~IPathFacts() = default;
@@ -111,6 +116,7 @@ public:
 
     const CPathFact& Look(std::string_view path) override;
     const CPageReading& ReadPage(const CPathFact& page, const std::function<CPageReading()>& read) override;
+    void ReadPageAhead(const CPathFact& page, const std::function<CPageReading()>& read) override;
 
     // The content type of a name (GetContentType), taken from the registry at most once
     // per extension for the facts' length: a book's pages link to thousands of files of
@@ -138,6 +144,8 @@ private:
     };
     // The fact of an absolute path, read from disk (outside the lock).
     std::unique_ptr<CPathFact> Learn(std::string_view path);
+    // Keeps what reading a page found with its fact (inside its once-flag).
+    void KeepReading(const CPathFact& page, CPageReading reading);
     // The names in a folder (its spelling on disk) that match `name` without regard to
     // case, in sorted order.
     std::vector<std::string> NamesLike(const std::string& folder, std::string_view name);

@@ -196,20 +196,31 @@ CHtmlFilter::WalkResult CHtmlFilter::WalkLinks(const CPathFact& page, int depth,
             seen.Add(*fact);
         return WalkResult::Done;
     }
-    std::vector<const CPathFact*> fresh;
-    for (const CPathFact* fact : reading->links)
-        if (seen.Add(*fact))
-            fresh.push_back(fact);
-    for (const CPathFact* linked : fresh) {
-        // Only pages of this machine are opened (a web address is no file here), and of
-        // those only the book's own.
-        if (!linked->htmlPage || !leaf::path::IsAbsolute(linked->Entered()) || !IsInBook(*linked, scope) ||
-            !seen.MarkOpened(*linked))
+    // The linked pages this walk opens from here (or, when a page opened before them links to
+    // them, from there): pages of this machine (a web address is no file here), of those only
+    // the book's own, each read under its name on disk (mostly the name it was looked up by).
+    struct Linked {
+        const CPathFact* page;
+        const CPathFact* opened;
+    };
+    std::vector<Linked> toOpen;
+    for (const CPathFact* fact : reading->links) {
+        if (!seen.Add(*fact) || !fact->htmlPage || !leaf::path::IsAbsolute(fact->Entered()) ||
+            !IsInBook(*fact, scope) || seen.IsOpened(*fact))
             continue;
-        // The page is read under its name on disk, which is mostly the name it was looked
-        // up by.
-        const CPathFact& opened = linked->Entered() == linked->path ? *linked : scope.facts.Look(linked->Entered());
-        if (WalkLinks(opened, depth - 1, seen, scope) == WalkResult::Aborted)
+        toOpen.push_back(
+            {fact, fact->Entered() == fact->path ? fact : &scope.facts.Look(fact->Entered())});
+    }
+    const auto reader = [&scope](const CPathFact& opened) {
+        return [&scope, &opened] { return ReadPage(opened.path, scope.facts); };
+    };
+    for (const Linked& linked : toOpen)
+        if (linked.opened->Reading() == nullptr)
+            scope.facts.ReadPageAhead(*linked.opened, reader(*linked.opened));
+    for (const Linked& linked : toOpen) {
+        if (!seen.MarkOpened(*linked.page))
+            continue;
+        if (WalkLinks(*linked.opened, depth - 1, seen, scope) == WalkResult::Aborted)
             return WalkResult::Aborted;
     }
     return WalkResult::Done;

@@ -25,6 +25,10 @@ public:
 
     // True the first time a page is named (letter case aside), false afterwards.
     bool MarkOpened(const CPathFact& page) { return Mark(page.keyNumber, kOpened); }
+    // Whether a page of the same name was marked opened.
+    bool IsOpened(const CPathFact& page) const {
+        return page.keyNumber < m_marks.size() && (m_marks[page.keyNumber] & kOpened) != 0;
+    }
 
     // Every path entered, in the order of entry.
     const std::vector<const CPathFact*>& GetPaths() const { return m_paths; }
