@@ -131,8 +131,16 @@ TEST(PathFactsCostTest, APageIsReadOnceHoweverManyThreadsAskAtOnce) {
     ASSERT_NE(nullptr, page.Reading());
     EXPECT_EQ(CPageLinks{&target}, page.Reading()->links);
     EXPECT_EQ((std::vector<LONG>{100, 7}), page.Reading()->progress);
-    // Another spelling of the page is another path, read on its own.
-    EXPECT_EQ(nullptr, facts.Look("/book/A.html").Reading());
+    // Another spelling of the page is another path, read on its own; reading it ahead reads
+    // it, and a page read before is not read ahead again.
+    const CPathFact& other = facts.Look("/book/A.html");
+    EXPECT_EQ(nullptr, other.Reading());
+    facts.ReadPageAhead(other, read);
+    facts.ReadPageAhead(page, read);
+    EXPECT_EQ(2, readings.load());
+    ASSERT_NE(nullptr, other.Reading());
+    EXPECT_EQ(other.Reading(), &facts.ReadPage(other, read));
+    EXPECT_EQ(2u, facts.GetPageReadings());
 }
 
 // Spellings that name one file (or one missing name, or one web address) share one key

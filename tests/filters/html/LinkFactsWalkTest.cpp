@@ -4,9 +4,12 @@
 // what they cost on disk.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -134,6 +137,76 @@ TEST_F(SharedFactsWalkTest, APreparationLooksEachPathUpOnceAndListsAFolderOnce) 
     ASSERT_EQ(2u * missing + 2, reported.size());
     EXPECT_EQ("b.htm", reported[0]);
     EXPECT_EQ("b.gif", reported[1]);  // the spelling on disk
+}
+
+// Walks that share one preparation's facts at once, as the control's workers do, report
+// what each reports alone: the same files under the same spellings in the same order, and
+// the same progress; and each page is read once between them.
+TEST(SharedFactsThreadsTest, WalksAtOnceReportWhatEachReportsAlone) {
+    leaf::test::TempFolder folder;
+    const int pages = 24;
+    std::string body;
+    for (int line = 0; line < 30; ++line)
+        body += "some words of body text in a line\n";
+    std::vector<std::string> sources;
+    for (int i = 0; i < pages; ++i) {
+        std::string text = body;
+        for (int next = 1; next <= 3; ++next)
+            text += "<a href=p" + std::to_string((i + next) % pages) + ".htm>n</a>";
+        // Other spellings of one page and one picture, and a page that is missing.
+        text += "<a href=P0.HTM>first</a><img src=" + std::string(i % 2 ? "PIC.GIF" : "Pic.gif") +
+                "><a href=gone.htm>g</a><img src=p" + std::to_string(i) + ".gif>\n";
+        sources.push_back(folder.WriteFile("p" + std::to_string(i) + ".htm", text));
+    }
+    folder.WriteFile("pic.gif", "GIF89a");
+
+    struct Walk {
+        RecordingHost host;
+        HRESULT result = E_FAIL;
+    };
+    const auto prepare = [&](const std::string& source, Walk& walk) {
+        CHtmlFilter* filter = new CHtmlFilter;
+        filter->AddRef();
+        filter->SetWalkLinkLevel(3);
+        walk.result = filter->Prepare(leaf::Utf8ToUtf16(source).c_str(), nullptr, &walk.host);
+        filter->Release();
+    };
+    std::vector<Walk> alone(pages);
+    for (int i = 0; i < pages; ++i)
+        prepare(sources[i], alone[i]);
+
+    CPathFacts facts;
+    std::vector<Walk> together(pages);
+    std::atomic<int> next{0};
+    std::latch start(8);
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < 8; ++thread)
+        threads.emplace_back([&] {
+            start.arrive_and_wait();
+            for (int i = next++; i < pages; i = next++) {
+                together[i].host.facts = &facts;
+                prepare(sources[i], together[i]);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+
+    for (int i = 0; i < pages; ++i) {
+        ASSERT_EQ(S_OK, alone[i].result);
+        EXPECT_EQ(S_OK, together[i].result);
+        EXPECT_EQ(alone[i].host.dependencies, together[i].host.dependencies) << sources[i];
+        EXPECT_EQ(alone[i].host.progress, together[i].host.progress) << sources[i];
+        EXPECT_EQ(alone[i].host.progressCalls, together[i].host.progressCalls) << sources[i];
+    }
+    // The picture's spellings are one file, reported under its name on disk.
+    for (const Walk& walk : together) {
+        const std::vector<std::string> paths = walk.host.Paths();
+        EXPECT_EQ(1, std::count(paths.begin(), paths.end(), folder / "pic.gif"));
+        EXPECT_EQ(paths.end(), std::find_if(paths.begin(), paths.end(), [](const std::string& path) {
+                      return path.ends_with("PIC.GIF") || path.ends_with("Pic.gif");
+                  }));
+    }
+    EXPECT_EQ(static_cast<size_t>(pages) + 1, facts.GetPageReadings());  // the pages and the missing one
 }
 
 // Which linked pages the walk opens when the host names the book's folder.
