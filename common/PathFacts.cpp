@@ -68,6 +68,10 @@ void CPathFacts::ReadPageAhead(const CPathFact& page, const std::function<CPageR
 
 void CPathFacts::KeepReading(const CPathFact& page, CPageReading reading) {
     ++m_pageReadings;
+    reading.linkKeys.clear();
+    reading.linkKeys.reserve(reading.links.size());
+    for (const CPathFact* link : reading.links)
+        reading.linkKeys.push_back(link->keyNumber);
     page.m_readingKept = std::make_unique<const CPageReading>(std::move(reading));
     page.m_reading.store(page.m_readingKept.get(), std::memory_order_release);
 }

@@ -77,6 +77,9 @@ using CPageLinks = std::vector<const CPathFact*>;
 struct CPageReading {
     CPageLinks links;
     std::vector<LONG> progress;
+    // The links' key numbers in the same order, filled in when the facts keep the reading:
+    // a walk tells the links it met before apart without visiting each fact.
+    std::vector<uint32_t> linkKeys;
 };
 
 struct IPathFacts : IUnknown {

@@ -191,9 +191,11 @@ CHtmlFilter::WalkResult CHtmlFilter::WalkLinks(const CPathFact& page, int depth,
     }
 
     // Each file once per walk: asked before anything else is done with it.
+    const CPageLinks& links = reading->links;
+    const std::vector<uint32_t>& keys = reading->linkKeys;
     if (depth < 2) {
-        for (const CPathFact* fact : reading->links)
-            seen.Add(*fact);
+        for (size_t i = 0; i < links.size(); ++i)
+            seen.Add(*links[i], keys[i]);
         return WalkResult::Done;
     }
     // The linked pages this walk opens from here (or, when a page opened before them links to
@@ -204,8 +206,9 @@ CHtmlFilter::WalkResult CHtmlFilter::WalkLinks(const CPathFact& page, int depth,
         const CPathFact* opened;
     };
     std::vector<Linked> toOpen;
-    for (const CPathFact* fact : reading->links) {
-        if (!seen.Add(*fact) || !fact->htmlPage || !leaf::path::IsAbsolute(fact->Entered()) ||
+    for (size_t i = 0; i < links.size(); ++i) {
+        const CPathFact* fact = links[i];
+        if (!seen.Add(*fact, keys[i]) || !fact->htmlPage || !leaf::path::IsAbsolute(fact->Entered()) ||
             !IsInBook(*fact, scope) || seen.IsOpened(*fact))
             continue;
         toOpen.push_back(

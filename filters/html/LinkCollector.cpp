@@ -60,6 +60,16 @@ bool MayNameFiles(std::u16string_view attributes) {
     return false;
 }
 
+// Whether an item is one of the attributes whose values the collector reads.
+bool NamesFiles(std::u16string_view item) {
+    static constexpr std::u16string_view kPrefixes[] = {u"src=",    u"background=", u"poster=", u"srcset=",
+                                                        u"href=",   u"xlink:href=", u"style="};
+    for (std::u16string_view prefix : kPrefixes)
+        if (leaf::StartsWithNoCase(item, prefix))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 CLinkCollector::CLinkCollector()
@@ -141,6 +151,10 @@ BOOL CLinkCollector::OnTag(std::u16string_view tagName, std::u16string_view attr
         return TRUE;
 
     for (const std::u16string& raw : m_items) {
+        // An item without a character reference is as it reads: most (class=, title=, id=)
+        // name no file and need no decoded copy.
+        if (raw.find(u'&') == std::u16string::npos && !NamesFiles(raw))
+            continue;
         // A value is read as a browser reads it: "a&amp;b.html" names the file a&b.html.
         const std::u16string item = DecodeAttributeValue(raw);
         CString value;

@@ -16,8 +16,10 @@
 class CLinkedPaths {
 public:
     // Enters a resolved link target; true when it was new.
-    bool Add(const CPathFact& fact) {
-        if (!Mark(fact.keyNumber, kAdded))
+    bool Add(const CPathFact& fact) { return Add(fact, fact.keyNumber); }
+    // The same for a target whose key number the caller holds.
+    bool Add(const CPathFact& fact, uint32_t keyNumber) {
+        if (!Mark(keyNumber, kAdded))
             return false;
         m_paths.push_back(&fact);
         return true;
@@ -37,7 +39,16 @@ private:
     static constexpr uint8_t kAdded = 1;
     static constexpr uint8_t kOpened = 2;
     // Sets a mark of a key; true when it was not set yet.
-    bool Mark(uint32_t keyNumber, uint8_t mark);
+    bool Mark(uint32_t keyNumber, uint8_t mark) {
+        if (keyNumber >= m_marks.size())
+            Grow(keyNumber);
+        if ((m_marks[keyNumber] & mark) != 0)
+            return false;
+        m_marks[keyNumber] |= mark;
+        return true;
+    }
+    // Makes room for the marks of keys up to keyNumber.
+    void Grow(uint32_t keyNumber);
 
     std::vector<uint8_t> m_marks;  // by key number: kAdded and kOpened
     std::vector<const CPathFact*> m_paths;

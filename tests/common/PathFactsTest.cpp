@@ -112,7 +112,7 @@ TEST(PathFactsCostTest, APageIsReadOnceHoweverManyThreadsAskAtOnce) {
         ++readings;
         // Long enough for the other threads to ask while it reads.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return CPageReading{{&target}, {100, 7}};
+        return CPageReading{{&target}, {100, 7}, {}};
     };
     std::latch start(8);
     std::vector<const CPageReading*> got(8);
@@ -131,6 +131,7 @@ TEST(PathFactsCostTest, APageIsReadOnceHoweverManyThreadsAskAtOnce) {
     ASSERT_NE(nullptr, page.Reading());
     EXPECT_EQ(CPageLinks{&target}, page.Reading()->links);
     EXPECT_EQ((std::vector<LONG>{100, 7}), page.Reading()->progress);
+    EXPECT_EQ(std::vector<uint32_t>{target.keyNumber}, page.Reading()->linkKeys);
     // Another spelling of the page is another path, read on its own; reading it ahead reads
     // it, and a page read before is not read ahead again.
     const CPathFact& other = facts.Look("/book/A.html");
