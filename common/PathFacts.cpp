@@ -68,6 +68,8 @@ void CPathFacts::ReadPageAhead(const CPathFact& page, const std::function<CPageR
 
 void CPathFacts::KeepReading(const CPathFact& page, CPageReading reading) {
     ++m_pageReadings;
+    reading.progress.ShrinkToFit();
+    reading.links.shrink_to_fit();
     reading.linkKeys.clear();
     reading.linkKeys.reserve(reading.links.size());
     for (const CPathFact* link : reading.links)

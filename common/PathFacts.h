@@ -71,12 +71,57 @@ private:
 // The link targets of a page, resolved: each target once, in the order first met.
 using CPageLinks = std::vector<const CPathFact*>;
 
-// What reading a page found: its links, and the units of progress the reading reported in
-// the order it reported them, so that a walk that starts at a page read before reports the
-// same progress without reading it again.
+// The units of progress a reading reported, in order, packed: a step is mostly a hundred-odd
+// units (one per word end 100 bytes on), so each is kept 7 bits a byte, lowest first, the high
+// bit set on every byte but its last. A book's steps then take about 1 % of its size.
+class CProgressSteps {
+public:
+    // Appends a step (0 or more units).
+    void Add(LONG units) {
+        auto value = static_cast<uint32_t>(units);
+        for (; value >= 0x80; value >>= 7)
+            m_bytes.push_back(static_cast<uint8_t>(value | 0x80));
+        m_bytes.push_back(static_cast<uint8_t>(value));
+    }
+    // Calls report(units) for each step in order while it answers true; false when it
+    // answered false.
+    template <class Report>
+    bool Replay(Report&& report) const {
+        uint32_t value = 0;
+        int shift = 0;
+        for (const uint8_t byte : m_bytes) {
+            value |= static_cast<uint32_t>(byte & 0x7F) << shift;
+            if ((byte & 0x80) != 0) {
+                shift += 7;
+                continue;
+            }
+            if (!report(static_cast<LONG>(value)))
+                return false;
+            value = 0;
+            shift = 0;
+        }
+        return true;
+    }
+    // The steps, one by one.
+    std::vector<LONG> Steps() const {
+        std::vector<LONG> steps;
+        Replay([&](LONG units) {
+            steps.push_back(units);
+            return true;
+        });
+        return steps;
+    }
+    void ShrinkToFit() { m_bytes.shrink_to_fit(); }
+
+private:
+    std::vector<uint8_t> m_bytes;
+};
+
+// What reading a page found: its links, and the progress the reading reported, so that a
+// walk that starts at a page read before reports the same progress without reading it again.
 struct CPageReading {
     CPageLinks links;
-    std::vector<LONG> progress;
+    CProgressSteps progress;
     // The links' key numbers in the same order, filled in when the facts keep the reading:
     // a walk tells the links it met before apart without visiting each fact.
     std::vector<uint32_t> linkKeys;

@@ -160,7 +160,7 @@ bool CHtmlFilter::IsInBook(const CPathFact& page, const WalkScope& scope) {
     return page.realPath.empty() || folderRealPath.empty() || leaf::path::IsUnderFolder(folderRealPath, page.realPath);
 }
 
-CPageReading CHtmlFilter::ReadPage(const std::string& path, IPathFacts& facts) {
+CPageReading CHtmlFilter::ReadPageLinks(const std::string& path, IPathFacts& facts) {
     CPageReading reading;
     std::vector<CString> targets;
     CLinkCollector collector;
@@ -183,12 +183,10 @@ CHtmlFilter::WalkResult CHtmlFilter::WalkLinks(const CPathFact& page, int depth,
     // first; the walk from the page itself reports the progress of that reading as its own.
     const CPageReading* reading = page.Reading();
     if (reading == nullptr)
-        reading = &scope.facts.ReadPage(page, [&] { return ReadPage(page.path, scope.facts); });
-    if (depth == m_walkLinkLevel) {
-        for (const LONG units : reading->progress)
-            if (!ReportProgress(units, scope.host))
-                return WalkResult::Aborted;
-    }
+        reading = &scope.facts.ReadPage(page, [&] { return ReadPageLinks(page.path, scope.facts); });
+    if (depth == m_walkLinkLevel &&
+        !reading->progress.Replay([&](LONG units) { return ReportProgress(units, scope.host) != FALSE; }))
+        return WalkResult::Aborted;
 
     // Each file once per walk: asked before anything else is done with it.
     const CPageLinks& links = reading->links;
@@ -215,7 +213,7 @@ CHtmlFilter::WalkResult CHtmlFilter::WalkLinks(const CPathFact& page, int depth,
             {fact, fact->Entered() == fact->path ? fact : &scope.facts.Look(fact->Entered())});
     }
     const auto reader = [&scope](const CPathFact& opened) {
-        return [&scope, &opened] { return ReadPage(opened.path, scope.facts); };
+        return [&scope, &opened] { return ReadPageLinks(opened.path, scope.facts); };
     };
     for (const Linked& linked : toOpen)
         if (linked.opened->Reading() == nullptr)

@@ -65,7 +65,7 @@ public:
     static bool IsInBook(const CPathFact& page, const WalkScope& scope);
     // What reading the page at `path` finds: its link targets resolved (each once, in the
     // order first met) and the progress of the reading.
-    static CPageReading ReadPage(const std::string& path, IPathFacts& facts);
+    static CPageReading ReadPageLinks(const std::string& path, IPathFacts& facts);
 
     // A link target as a full path: "file:" links lose their scheme, '\' becomes '/',
     // a relative target is taken from `folder`, and "x/../" and "/./" are folded.

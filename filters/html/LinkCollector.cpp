@@ -81,7 +81,7 @@ CLinkCollector::CLinkCollector()
 
 CLinkCollector::~CLinkCollector() = default;
 
-void CLinkCollector::Run(const CString& path, std::vector<CString>& targets, std::vector<LONG>& progress) {
+void CLinkCollector::Run(const CString& path, std::vector<CString>& targets, CProgressSteps& progress) {
     m_targets = &targets;
     m_progress = &progress;
     m_reported = 0;
@@ -106,7 +106,7 @@ void CLinkCollector::Report(LONGLONG units) {
     // Units beyond what one step can carry go in several steps.
     while (units > 0) {
         const LONG step = static_cast<LONG>(std::min(units, most));
-        m_progress->push_back(step);
+        m_progress->Add(step);
         units -= step;
     }
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/InputFilter.h"
+#include "common/PathFacts.h"
 #include "markup/MarkupParserW.h"
 #include "platform/base/CString.h"
 
@@ -30,7 +31,7 @@ public:
     // Appends the link targets of the file (an 8-bit path) to targets, in document order,
     // and the units of progress its reading made to progress. A file that cannot be read
     // contributes nothing.
-    void Run(const CString& path, std::vector<CString>& targets, std::vector<LONG>& progress);
+    void Run(const CString& path, std::vector<CString>& targets, CProgressSteps& progress);
 
     // The file was made by an Office word processor (its Generator meta tag says so).
     BOOL IsOfficeDocument() const { return m_officeDocument; }
@@ -61,7 +62,7 @@ private:
     void Report(LONGLONG units);
 
     LONGLONG m_reported = 0;
-    std::vector<LONG>* m_progress = nullptr;  // those of the Run going on
+    CProgressSteps* m_progress = nullptr;  // those of the Run going on
     std::vector<CString>* m_targets = nullptr;
     BOOL m_officeDocument = FALSE;
     std::set<std::u16string> m_companionRelations;

@@ -112,7 +112,11 @@ TEST(PathFactsCostTest, APageIsReadOnceHoweverManyThreadsAskAtOnce) {
         ++readings;
         // Long enough for the other threads to ask while it reads.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return CPageReading{{&target}, {100, 7}, {}};
+        CPageReading reading;
+        reading.links = {&target};
+        for (const LONG units : {100, 7, 0, 128, 0x7FFFFFFF})
+            reading.progress.Add(units);
+        return reading;
     };
     std::latch start(8);
     std::vector<const CPageReading*> got(8);
@@ -130,7 +134,8 @@ TEST(PathFactsCostTest, APageIsReadOnceHoweverManyThreadsAskAtOnce) {
         EXPECT_EQ(page.Reading(), reading);
     ASSERT_NE(nullptr, page.Reading());
     EXPECT_EQ(CPageLinks{&target}, page.Reading()->links);
-    EXPECT_EQ((std::vector<LONG>{100, 7}), page.Reading()->progress);
+    // The progress steps come back as they were kept, whatever their size.
+    EXPECT_EQ((std::vector<LONG>{100, 7, 0, 128, 0x7FFFFFFF}), page.Reading()->progress.Steps());
     EXPECT_EQ(std::vector<uint32_t>{target.keyNumber}, page.Reading()->linkKeys);
     // Another spelling of the page is another path, read on its own; reading it ahead reads
     // it, and a page read before is not read ahead again.
