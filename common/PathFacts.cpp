@@ -25,6 +25,54 @@ CPathFact::Kind KindOf(const struct stat& status) {
 
 CPathFact::~CPathFact() = default;
 
+const std::string& CPathFact::OnDisk() const {
+    static const std::string empty;
+    switch (m_onDisk) {
+        case Spelling::Empty: return empty;
+        case Spelling::Same: return path;
+        case Spelling::Own: break;
+    }
+    return m_spellings->onDisk;
+}
+
+const std::string& CPathFact::RealPath() const {
+    static const std::string empty;
+    switch (m_realPath) {
+        case Spelling::Empty: return empty;
+        case Spelling::Same: return OnDisk();
+        case Spelling::Own: break;
+    }
+    return m_spellings->realPath;
+}
+
+const std::string& CPathFact::Key() const {
+    if (m_key == Spelling::Own)
+        return m_spellings->key;
+    return Entered();
+}
+
+std::u16string CPathFact::EnteredWide() const { return leaf::Utf8ToUtf16(Entered()); }
+
+void CPathFact::SetSpellings(std::string onDisk, std::string realPath, std::string key) {
+    const auto spelling = [](const std::string& text, const std::string& usual) {
+        return text.empty() ? Spelling::Empty : text == usual ? Spelling::Same : Spelling::Own;
+    };
+    m_onDisk = spelling(onDisk, path);
+    m_realPath = spelling(realPath, onDisk);
+    // The key is never empty where the name it follows is: an empty path is its own key.
+    m_key = key == (onDisk.empty() ? path : onDisk) ? Spelling::Same : Spelling::Own;
+    if (m_onDisk != Spelling::Own && m_realPath != Spelling::Own && m_key != Spelling::Own)
+        return;
+    auto spellings = std::make_unique<Spellings>();
+    if (m_onDisk == Spelling::Own)
+        spellings->onDisk = std::move(onDisk);
+    if (m_realPath == Spelling::Own)
+        spellings->realPath = std::move(realPath);
+    if (m_key == Spelling::Own)
+        spellings->key = std::move(key);
+    m_spellings = std::move(spellings);
+}
+
 CPathFacts::~CPathFacts() = default;
 
 HRESULT CPathFacts::QueryInterface(REFIID riid, void** object) {
@@ -82,6 +130,8 @@ std::unique_ptr<CPathFact> CPathFacts::Learn(std::string_view path) {
     auto fact = std::make_unique<CPathFact>();
     fact->path = std::string(path);
     std::string wanted(path);
+    std::string onDisk;
+    std::string realPath;
     // "folder/" names the folder, and nothing when it is no folder.
     const bool endsInSlash = wanted.size() > 1 && wanted.back() == '/';
     while (wanted.size() > 1 && wanted.back() == '/')
@@ -91,60 +141,61 @@ std::unique_ptr<CPathFact> CPathFacts::Learn(std::string_view path) {
         struct stat status {};
         ++m_statusReads;
         if (lstat(wanted.c_str(), &status) == 0) {
-            fact->onDisk = wanted;
+            onDisk = wanted;
         } else if (wanted != "/") {
             // Another spelling: the folder as found on disk, then a name in it that differs
             // only in letter case.
             const CPathFact& folder = Look(leaf::path::FolderPart(wanted));
             if (folder.kind == CPathFact::Kind::Folder) {
-                const std::vector<std::string> names = NamesLike(folder.onDisk, leaf::path::FilePart(wanted));
+                const std::vector<std::string> names = NamesLike(folder.OnDisk(), leaf::path::FilePart(wanted));
                 if (!names.empty()) {
-                    const std::string candidate = leaf::path::Join(folder.onDisk, names.front());
+                    const std::string candidate = leaf::path::Join(folder.OnDisk(), names.front());
                     ++m_statusReads;
                     if (lstat(candidate.c_str(), &status) == 0)
-                        fact->onDisk = candidate;
+                        onDisk = candidate;
                 }
             }
         }
-        if (!fact->onDisk.empty()) {
+        if (!onDisk.empty()) {
             if (S_ISLNK(status.st_mode)) {
                 struct stat target {};
                 ++m_statusReads;
-                if (stat(fact->onDisk.c_str(), &target) == 0) {
+                if (stat(onDisk.c_str(), &target) == 0) {
                     fact->kind = KindOf(target);
-                    if (char* real = realpath(fact->onDisk.c_str(), nullptr)) {
-                        fact->realPath = real;
+                    if (char* real = realpath(onDisk.c_str(), nullptr)) {
+                        realPath = real;
                         std::free(real);
                     }
                 }
             } else {
                 fact->kind = KindOf(status);
-                if (fact->onDisk == "/") {
-                    fact->realPath = "/";
+                if (onDisk == "/") {
+                    realPath = "/";
                 } else {
-                    const CPathFact& folder = Look(leaf::path::FolderPart(fact->onDisk));
-                    if (!folder.realPath.empty())
-                        fact->realPath = leaf::path::Join(folder.realPath, leaf::path::FilePart(fact->onDisk));
+                    const CPathFact& folder = Look(leaf::path::FolderPart(onDisk));
+                    if (!folder.RealPath().empty())
+                        realPath = leaf::path::Join(folder.RealPath(), leaf::path::FilePart(onDisk));
                 }
             }
         }
         if (endsInSlash) {
             if (fact->kind == CPathFact::Kind::Folder) {
-                fact->onDisk += '/';
+                onDisk += '/';
             } else {
-                fact->onDisk.clear();
+                onDisk.clear();
                 fact->kind = CPathFact::Kind::None;
-                fact->realPath.clear();
+                realPath.clear();
             }
         }
     }
-    fact->key = fact->onDisk.empty() ? leaf::ToLowerAscii(fact->path) : fact->onDisk;
+    std::string key = onDisk.empty() ? leaf::ToLowerAscii(fact->path) : onDisk;
+    fact->SetSpellings(std::move(onDisk), std::move(realPath), std::move(key));
     {
+        // The key numbers are keyed by the facts' own keys, which stay put as long as the facts.
         std::lock_guard lock(m_mutex);
-        fact->keyNumber = m_keyNumbers.try_emplace(fact->key, static_cast<uint32_t>(m_keyNumbers.size())).first->second;
+        fact->keyNumber = m_keyNumbers.try_emplace(fact->Key(), static_cast<uint32_t>(m_keyNumbers.size())).first->second;
     }
     fact->htmlPage = ContentTypeOf(fact->Entered()).CompareNoCase("text/html") == 0;
-    fact->enteredWide = leaf::Utf8ToUtf16(fact->Entered());
     return fact;
 }
 

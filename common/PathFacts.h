@@ -42,19 +42,23 @@ struct CPathFact {
     CPathFact& operator=(const CPathFact&) = delete;
     ~CPathFact();
 
-    std::string path;    // as it was looked up
-    std::string onDisk;  // the name found there: the exact name first, else the first in sorted
-                         // order that matches without regard to ASCII case; empty when none
-    std::string key;     // onDisk, else path lower-cased: one key per file, as the package keys it
+    std::string path;  // as it was looked up
     uint32_t keyNumber = 0;  // the key's number among the facts' keys (0, 1, 2, ... in the order
                              // first learnt): facts with one key have one number
-    Kind kind = Kind::None;  // what onDisk is, symbolic links followed: a link to nothing is None
-    std::string realPath;    // onDisk with every symbolic link resolved; empty when kind is None
+    Kind kind = Kind::None;  // what OnDisk() is, symbolic links followed: a link to nothing is None
     bool htmlPage = false;   // its content type is text/html
-    std::u16string enteredWide;  // Entered() in UTF-16, as paths cross the filter interface
 
+    // The name found there: the exact name first, else the first in sorted order that matches
+    // without regard to ASCII case; empty when none.
+    const std::string& OnDisk() const;
+    // OnDisk(), else path lower-cased: one key per file, as the package keys it.
+    const std::string& Key() const;
+    // OnDisk() with every symbolic link resolved; empty when kind is None.
+    const std::string& RealPath() const;
     // The name to report: the spelling on disk, else the path as looked up.
-    const std::string& Entered() const { return onDisk.empty() ? path : onDisk; }
+    const std::string& Entered() const { return m_onDisk == Spelling::Empty ? path : OnDisk(); }
+    // Entered() in UTF-16, as paths cross the filter interface.
+    std::u16string EnteredWide() const;
     // Something that can be read as a file is there (a folder is not).
     bool IsFile() const { return kind == Kind::File || kind == Kind::Other; }
     // What reading the page at `path` found; null while no thread has read it.
@@ -62,6 +66,26 @@ struct CPathFact {
 
 private:
     friend class CPathFacts;
+    // A fact's spellings are mostly one: a file found as written, in a folder reached without
+    // symbolic links, is its own key and real path. Each spelling is therefore kept only
+    // where it differs from the one it is usually equal to, in a record made only then.
+    enum class Spelling : uint8_t {
+        Empty,     // empty
+        Same,      // OnDisk(): path; RealPath(): OnDisk(); Key(): OnDisk() else path
+        Own,       // kept in m_spellings
+    };
+    struct Spellings {
+        std::string onDisk;
+        std::string realPath;
+        std::string key;
+    };
+    // Keeps the spellings learnt, each only where it differs.
+    void SetSpellings(std::string onDisk, std::string realPath, std::string key);
+
+    Spelling m_onDisk = Spelling::Empty;
+    Spelling m_realPath = Spelling::Empty;
+    Spelling m_key = Spelling::Same;
+    std::unique_ptr<const Spellings> m_spellings;
     // The reading, added through the const facts that Look hands out.
     mutable COnceFlag m_read;
     mutable std::unique_ptr<const CPageReading> m_readingKept;
@@ -217,7 +241,8 @@ private:
     std::array<Shard, kShards> m_shards;
     std::mutex m_mutex;  // the listings, key numbers and content types (each learnt once)
     TextMap<std::unique_ptr<Slot<Listing>>> m_listings;
-    TextMap<uint32_t> m_keyNumbers;
+    // Key -> number, keyed by the first fact's own Key() (it lasts as long as the facts).
+    std::unordered_map<std::string_view, uint32_t> m_keyNumbers;
     TextMap<CString> m_contentTypes;  // lower-cased extension -> type
     std::atomic<size_t> m_statusReads{0};
     std::atomic<size_t> m_folderListings{0};

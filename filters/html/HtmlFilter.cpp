@@ -156,8 +156,8 @@ bool CHtmlFilter::IsInBook(const CPathFact& page, const WalkScope& scope) {
         return false;
     }
     // A symbolic link in the folder that leads out of it leads out of the book.
-    const std::string& folderRealPath = scope.bookFolderFact->realPath;
-    return page.realPath.empty() || folderRealPath.empty() || leaf::path::IsUnderFolder(folderRealPath, page.realPath);
+    const std::string& folderRealPath = scope.bookFolderFact->RealPath();
+    return page.RealPath().empty() || folderRealPath.empty() || leaf::path::IsUnderFolder(folderRealPath, page.RealPath());
 }
 
 CPageReading CHtmlFilter::ReadPageLinks(const std::string& path, IPathFacts& facts) {
@@ -258,13 +258,13 @@ HRESULT CHtmlFilter::Prepare(LPCOLESTR sourcePath, LPCOLESTR mappingFolder, IFil
             // file the book could hold, nor a missing one: the compiler writes it as text.
             if (fact->kind == CPathFact::Kind::Folder)
                 continue;
-            // The facts keep each path's UTF-16 spelling: most files are reported by many
-            // pages.
+            // The UTF-16 spelling is made here, not kept with the fact: the facts of a run
+            // outnumber the files a page reports.
+            const std::u16string entered = fact->EnteredWide();
             const HRESULT added =
                 IsMapped(fact->Entered(), scope)
-                    ? host->AddDependency(fact->enteredWide.c_str(),
-                                          ToWide(MappedPath(CString(fact->Entered()), scope)).c_str())
-                    : host->AddDependency(fact->enteredWide.c_str(), fact->enteredWide.c_str());
+                    ? host->AddDependency(entered.c_str(), ToWide(MappedPath(CString(fact->Entered()), scope)).c_str())
+                    : host->AddDependency(entered.c_str(), entered.c_str());
             if (FAILED(added))
                 return added;
         }

@@ -85,8 +85,8 @@ CPageLinkMapper::OnDisk CPageLinkMapper::LookOnDisk(const std::string& path) con
         // The facts look the exact name up first and match the name without regard to case
         // only when nothing is there as written, as path::Resolve does.
         const CPathFact& fact = m_facts->Look(path);
-        onDisk.existsAsWritten = fact.kind != CPathFact::Kind::None && fact.onDisk == path;
-        onDisk.spelling = fact.onDisk;
+        onDisk.existsAsWritten = fact.kind != CPathFact::Kind::None && fact.OnDisk() == path;
+        onDisk.spelling = fact.OnDisk();
         return onDisk;
     }
     std::error_code error;

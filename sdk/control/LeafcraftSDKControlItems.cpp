@@ -55,7 +55,7 @@ std::string CLeafcraftSDKControl::ItemKey(const CString& name) const {
     if (m_pathFacts != nullptr && m_preparing) {
         std::string slashed = name.str();
         std::replace(slashed.begin(), slashed.end(), '\\', '/');
-        return m_pathFacts->Look(slashed).key;
+        return m_pathFacts->Look(slashed).Key();
     }
     return PathKey(name);
 }

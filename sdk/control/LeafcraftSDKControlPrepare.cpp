@@ -91,7 +91,7 @@ CString CLeafcraftSDKControl::FindFileOnDisk(const CString& path) const {
     if (m_pathFacts == nullptr || !leaf::path::IsAbsolute(slashed.str()))
         return FileOnly(FindExistingFile(slashed));
     const CPathFact& fact = m_pathFacts->Look(slashed.str());
-    return fact.IsFile() ? CString(fact.onDisk) : CString();
+    return fact.IsFile() ? CString(fact.OnDisk()) : CString();
 }
 
 CString CLeafcraftSDKControl::FindSourceFolder(BOOL spineOnly) const {
@@ -382,8 +382,8 @@ BOOL CLeafcraftSDKControl::LeavesSourceFolder(const CString& path) const {
     std::string real;
     std::string folder;
     if (m_pathFacts != nullptr && leaf::path::IsAbsolute(m_sourceFolder.str())) {
-        real = m_pathFacts->Look(Slashed(path).str()).realPath;
-        folder = m_pathFacts->Look(m_sourceFolder.str()).realPath;
+        real = m_pathFacts->Look(Slashed(path).str()).RealPath();
+        folder = m_pathFacts->Look(m_sourceFolder.str()).RealPath();
     } else {
         real = RealPath(FindExistingFile(Slashed(path)));
         folder = RealPath(m_sourceFolder);

@@ -17,6 +17,7 @@
 #include "common/ContentType.h"
 #include "common/PathFacts.h"
 #include "platform/base/CString.h"
+#include "platform/base/TextEncoding.h"
 #include "platform/registry/Registry.h"
 #include "tests/support/TempFolder.h"
 
@@ -56,13 +57,20 @@ TEST_P(PathFactsTest, LearnsWhatIsThere) {
     const std::string looked = test.looked[0] == '@' ? std::string(test.looked + 1) : Absolute(test.looked);
     const CPathFact& fact = facts.Look(looked);
     EXPECT_EQ(looked, fact.path);
-    EXPECT_EQ(test.looked[0] == '@' ? std::string() : Absolute(test.onDisk), fact.onDisk);
+    EXPECT_EQ(test.looked[0] == '@' ? std::string() : Absolute(test.onDisk), fact.OnDisk());
     EXPECT_EQ(test.kind, fact.kind);
     // The real path of a file below the folder lies below the folder's real path.
     const std::string realFolder = fs::canonical(folder.Path()).string();
-    EXPECT_EQ(*test.realPath == '\0' ? std::string() : realFolder + "/" + test.realPath, fact.realPath);
-    EXPECT_EQ(fact.onDisk.empty() ? leaf::ToLowerAscii(looked) : fact.onDisk, fact.key);
+    EXPECT_EQ(*test.realPath == '\0' ? std::string() : realFolder + "/" + test.realPath, fact.RealPath());
+    EXPECT_EQ(fact.OnDisk().empty() ? leaf::ToLowerAscii(looked) : fact.OnDisk(), fact.Key());
     EXPECT_EQ(test.htmlPage, fact.htmlPage);
+    EXPECT_EQ(leaf::Utf8ToUtf16(fact.Entered()), fact.EnteredWide());
+    // The key's spelling looked up has the same key and so the same number; another file
+    // another number.
+    const CPathFact& byKey = facts.Look(fact.Key());
+    EXPECT_EQ(fact.Key(), byKey.Key());
+    EXPECT_EQ(fact.keyNumber, byKey.keyNumber);
+    EXPECT_NE(fact.keyNumber, facts.Look(Absolute("Book/other.gif")).keyNumber);
     // A second look is answered from what was learnt.
     const size_t reads = facts.GetStatusReads();
     EXPECT_EQ(&fact, &facts.Look(looked));
@@ -78,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         FactCase{"FolderWithSlash", "Book/", "Book/", Kind::Folder, "Book", false},
         FactCase{"FileWithSlash", "Book/pic.gif/", "", Kind::None, "", false},
         FactCase{"Missing", "Book/none.gif", "", Kind::None, "", false},
+        FactCase{"MissingInCapitals", "Book/NONE.GIF", "", Kind::None, "", false},
         FactCase{"MissingFolder", "None/pic.gif", "", Kind::None, "", false},
         FactCase{"LinkToAFile", "Book/link.gif", "Book/link.gif", Kind::File, "Elsewhere/real.gif", false},
         FactCase{"LinkToNothing", "Book/dangling.gif", "Book/dangling.gif", Kind::None, "", false},
