@@ -88,18 +88,22 @@ HRESULT CPathFacts::QueryInterface(REFIID riid, void** object) {
 
 const CPathFact& CPathFacts::Look(std::string_view path) {
     Shard& shard = m_shards[TextHash()(path) % kShards];
-    Slot<CPathFact>* slot = nullptr;
+    FactSlot* slot = nullptr;
     {
         std::lock_guard lock(shard.mutex);
         auto found = shard.facts.find(path);
-        if (found == shard.facts.end())
-            found = shard.facts.try_emplace(std::string(path), std::make_unique<Slot<CPathFact>>()).first;
+        if (found == shard.facts.end()) {
+            auto made = std::make_unique<FactSlot>();
+            made->fact.path = std::string(path);
+            const std::string_view key = made->fact.path;
+            found = shard.facts.emplace(key, std::move(made)).first;
+        }
         slot = found->second.get();
     }
     // Learning a path looks up only shorter paths (its folders), so no thread waits for a
     // path it is learning itself.
-    slot->learnt.Call([&] { slot->value = Learn(path); });
-    return *slot->value;
+    slot->learnt.Call([&] { Learn(&slot->fact); });
+    return slot->fact;
 }
 
 const CPageReading& CPathFacts::ReadPage(const CPathFact& page, const std::function<CPageReading()>& read) {
@@ -126,10 +130,8 @@ void CPathFacts::KeepReading(const CPathFact& page, CPageReading reading) {
     page.m_reading.store(page.m_readingKept.get(), std::memory_order_release);
 }
 
-std::unique_ptr<CPathFact> CPathFacts::Learn(std::string_view path) {
-    auto fact = std::make_unique<CPathFact>();
-    fact->path = std::string(path);
-    std::string wanted(path);
+void CPathFacts::Learn(CPathFact* fact) {
+    std::string wanted(fact->path);
     std::string onDisk;
     std::string realPath;
     // "folder/" names the folder, and nothing when it is no folder.
@@ -196,7 +198,6 @@ std::unique_ptr<CPathFact> CPathFacts::Learn(std::string_view path) {
         fact->keyNumber = m_keyNumbers.try_emplace(fact->Key(), static_cast<uint32_t>(m_keyNumbers.size())).first->second;
     }
     fact->htmlPage = ContentTypeOf(fact->Entered()).CompareNoCase("text/html") == 0;
-    return fact;
 }
 
 std::vector<std::string> CPathFacts::NamesLike(const std::string& folder, std::string_view name) {

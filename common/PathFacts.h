@@ -214,8 +214,8 @@ private:
         COnceFlag learnt;
         std::unique_ptr<Learnt> value;
     };
-    // The fact of an absolute path, read from disk (outside the lock).
-    std::unique_ptr<CPathFact> Learn(std::string_view path);
+    // Learns the fact of its path from disk (outside the lock).
+    void Learn(CPathFact* fact);
     // Keeps what reading a page found with its fact (inside its once-flag).
     void KeepReading(const CPathFact& page, CPageReading reading);
     // The names in a folder (its spelling on disk) that match `name` without regard to
@@ -232,9 +232,15 @@ private:
     using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
     // The facts are spread over shards by the hash of their paths, each with its own lock,
     // so that the threads of a run seldom wait for one another to look a path up.
+    // A path's fact, made with its path when the path is first asked for and learnt once.
+    struct FactSlot {
+        COnceFlag learnt;
+        CPathFact fact;
+    };
     struct Shard {
         std::mutex mutex;
-        TextMap<std::unique_ptr<Slot<CPathFact>>> facts;
+        // Keyed by the fact's own path, so the path is kept once.
+        std::unordered_map<std::string_view, std::unique_ptr<FactSlot>, TextHash> facts;
     };
     static constexpr size_t kShards = 64;
 

@@ -55,7 +55,9 @@ protected:
 TEST_P(PathFactsTest, LearnsWhatIsThere) {
     const FactCase& test = GetParam();
     const std::string looked = test.looked[0] == '@' ? std::string(test.looked + 1) : Absolute(test.looked);
-    const CPathFact& fact = facts.Look(looked);
+    // Looked up through a copy that is gone by the time the fact is asked for again: the facts
+    // keep the path themselves.
+    const CPathFact& fact = facts.Look(std::string(looked));
     EXPECT_EQ(looked, fact.path);
     EXPECT_EQ(test.looked[0] == '@' ? std::string() : Absolute(test.onDisk), fact.OnDisk());
     EXPECT_EQ(test.kind, fact.kind);
