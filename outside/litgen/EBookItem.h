@@ -44,7 +44,7 @@ struct CEBookItem {
     CPageIds ids;                                // the ids of its elements, the targets of fragments
     std::vector<CXhtmlSerializer::Link> links;   // kept for the table-of-contents page only
     // Its links to places in other pages that those pages do not hold, found as soon as
-    // both pages have ended; the page is rewritten without their fragments when the e-book
-    // is written.
-    std::vector<CXhtmlSerializer::FragmentLink> brokenFragmentLinks;
+    // both pages have ended, as the page writes them (href values); the page is rewritten
+    // without their fragments when the e-book is written.
+    std::vector<std::string> brokenFragmentLinks;
 };

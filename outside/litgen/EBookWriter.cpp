@@ -319,16 +319,16 @@ void CEBookWriter::CheckFragmentLinks(CEBookItem& page, const std::vector<CXhtml
         const CEBookItem* target = FindItem(link.path);
         // Only a page has places; a page that has ended has all of its ids.
         if (target != nullptr && target->kind == CEBookItem::Kind::Html && target->state != CEBookItem::State::Ended)
-            m_linksAwaitingIds[target].push_back({&page, link});
+            m_linksAwaitingIds[target].push_back({&page, link.fragment + link.written, link.fragment.size()});
         else if (target == nullptr || !target->ids.contains(link.fragment))
-            page.brokenFragmentLinks.push_back(link);
+            page.brokenFragmentLinks.push_back(link.written);
     }
     const auto awaiting = m_linksAwaitingIds.find(&page);
     if (awaiting == m_linksAwaitingIds.end())
         return;
-    for (AwaitingLink& waiting : awaiting->second)
-        if (!page.ids.contains(waiting.link.fragment))
-            waiting.from->brokenFragmentLinks.push_back(std::move(waiting.link));
+    for (const AwaitingLink& waiting : awaiting->second)
+        if (!page.ids.contains(waiting.Fragment()))
+            waiting.from->brokenFragmentLinks.push_back(waiting.Written());
     m_linksAwaitingIds.erase(awaiting);
 }
 
@@ -498,13 +498,16 @@ void CEBookWriter::MapStyleSheet(CEBookItem& item) {
 
 bool CEBookWriter::RepairFragmentLinks() {
     for (const auto& item : m_items) {
-        const std::vector<CXhtmlSerializer::FragmentLink> links = std::move(item->brokenFragmentLinks);
+        std::vector<std::string> written = std::move(item->brokenFragmentLinks);
         item->brokenFragmentLinks.clear();
-        std::vector<const CXhtmlSerializer::FragmentLink*> broken;
         std::set<std::string> seen;
+        std::vector<CXhtmlSerializer::FragmentLink> links;
+        for (std::string& href : written)
+            if (seen.insert(href).second)
+                links.push_back({std::string(), std::string(), std::move(href)});
+        std::vector<const CXhtmlSerializer::FragmentLink*> broken;
         for (const CXhtmlSerializer::FragmentLink& link : links)
-            if (seen.insert(link.written).second)
-                broken.push_back(&link);
+            broken.push_back(&link);
         if (broken.empty())
             continue;
         std::string page;

@@ -123,10 +123,14 @@ private:
     std::map<std::string_view, size_t, leaf::NoCaseLess> m_itemsByLowerHref;
     std::string m_tocHref;  // the table-of-contents page the guide names, when it is an item
     // Links to places in pages that have not ended yet, by the page they name, each with
-    // the page it stands in.
+    // the page it stands in. The page named is the key, so a link keeps only its fragment
+    // and the href written, one after the other in one string.
     struct AwaitingLink {
         CEBookItem* from = nullptr;
-        CXhtmlSerializer::FragmentLink link;
+        std::string fragmentAndWritten;
+        size_t fragmentSize = 0;
+        std::string_view Fragment() const { return std::string_view(fragmentAndWritten).substr(0, fragmentSize); }
+        std::string Written() const { return fragmentAndWritten.substr(fragmentSize); }
     };
     std::unordered_map<const CEBookItem*, std::vector<AwaitingLink>> m_linksAwaitingIds;
     CItemSpool m_spool;
