@@ -1,15 +1,21 @@
 #include "outside/litgen/PageIds.h"
 
-CPageIds::CPageIds(const std::set<std::string>& ids) {
-    size_t length = 0;
+#include <algorithm>
+
+CPageIds::CPageIds(const std::set<std::string>& ids, std::uint64_t limit) {
+    std::uint64_t length = 0;
     for (const std::string& id : ids)
         length += id.size();
+    if (length > std::min<std::uint64_t>(limit, UINT32_MAX)) {
+        m_unbounded = true;
+        return;
+    }
     m_text.reserve(length);
     m_ends.reserve(ids.size());
     // A set holds its ids in order already.
     for (const std::string& id : ids) {
         m_text += id;
-        m_ends.push_back(m_text.size());
+        m_ends.push_back(static_cast<std::uint32_t>(m_text.size()));
     }
 }
 
@@ -19,6 +25,8 @@ std::string_view CPageIds::At(size_t index) const {
 }
 
 bool CPageIds::contains(std::string_view id) const {
+    if (m_unbounded)
+        return true;
     size_t low = 0;
     size_t high = m_ends.size();
     while (low < high) {

@@ -12,8 +12,8 @@
 namespace litgen {
 
 struct StoredForm {
-    std::uint32_t crc32 = 0;  // of the content itself
     std::uint64_t size = 0;   // of the content itself
+    std::uint32_t crc32 = 0;  // of the content itself
     bool deflated = false;    // the archive holds it deflated (else as it is)
 };
 

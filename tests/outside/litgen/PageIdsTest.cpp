@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -44,6 +45,28 @@ TEST(PageIds, HoldsExactlyThePagesIds) {
         // Every id put in is found again.
         for (const std::string& id : test.ids)
             EXPECT_TRUE(ids.contains(id)) << id;
+    }
+}
+
+// Ids too long together for the 32-bit ends the record keeps (the limit stands in for
+// 4 GiB): the page answers for every id, so that no link into it is taken as broken and
+// loses its place; ids that fit are kept exactly.
+TEST(PageIds, IdsBeyondTheLimitKeepEveryLinksPlace) {
+    struct LimitCase {
+        std::set<std::string> ids;
+        std::uint64_t limit;
+        std::string asked;
+        bool held;
+    };
+    const LimitCase cases[] = {
+        {{"ab", "cd"}, 4, "ab", true},   {{"ab", "cd"}, 4, "zz", false},  {{"ab", "cd"}, 4, "", false},
+        {{"ab", "cd"}, 3, "ab", true},   {{"ab", "cd"}, 3, "zz", true},   {{"abcd"}, 3, "elsewhere", true},
+        {{}, 0, "a", false},
+    };
+    for (const LimitCase& test : cases) {
+        const CPageIds ids(test.ids, test.limit);
+        EXPECT_EQ(test.held, ids.contains(test.asked)) << '"' << test.asked << "\" with limit " << test.limit;
+        EXPECT_EQ(test.ids.empty(), ids.empty()) << "limit " << test.limit;
     }
 }
 
